@@ -1,0 +1,141 @@
+/*
+ * Tavrine — a small software renderer for 16-bit (RGB 5-6-5 or 5-5-5) frame buffers.
+ *
+ * Every drawing call writes into a surface that belongs to the caller: a pointer to the pixel at
+ * (0, 0) of a buffer laid out as the display describes it. Pixel (x, y) is the 16-bit unit at
+ * index x * (xPitch >> 1) + y * (yPitch >> 1) from that pointer, so rotated and mirrored
+ * displays (negative pitches) work.
+ *
+ * Colour components are passed as uint32_t and only their low 8 bits are used. Coordinates are
+ * unsigned: a coordinate that went below zero in the caller's arithmetic arrives as a large value,
+ * which the bounds-checked draw modes reject as off the display.
+ *
+ * All calls are made from one thread; the library keeps one process-wide state record and
+ * allocates nothing while it draws or loads.
+ */
+#ifndef TAVRINE_H
+#define TAVRINE_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define TAVRINE_API __attribute__((visibility("default")))
+#else
+#define TAVRINE_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Draw-mode flags for Tavrine_SetDrawMode. Only DM_CLIP and DM_ALPHA are looked at: a mode
+ * without DM_CLIP is unchecked, a mode without DM_ALPHA is solid. */
+#define DM_CLIP 1   /* reject coordinates outside the display */
+#define DM_NOCLIP 2 /* no check: the caller keeps every pixel on the surface */
+#define DM_ALPHA 4  /* blend with the old pixel by the blend factor */
+#define DM_SOLID 8  /* replace the old pixel */
+
+/* ---- Draw modes and pixels ------------------------------------------------------------------ */
+
+/* Selects how every later pixel is written and read. Only the low 8 bits of `mode` are read.
+ * At load, and after every load notification, the mode is DM_CLIP | DM_SOLID. */
+TAVRINE_API void Tavrine_SetDrawMode(int32_t mode);
+
+/* Sets the blend factor of the DM_ALPHA modes to the low 8 bits of `alpha` (255 at load).
+ * A blended component is (new * alpha + old * (255 - alpha)) >> 8. */
+TAVRINE_API void Tavrine_SetAlpha(uint32_t alpha);
+
+/* Writes one pixel through the current draw mode. */
+TAVRINE_API void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r,
+                                  uint32_t g, uint32_t b);
+
+/* Reads one pixel and unpacks it: each field at the top of its byte, low bits zero. In a
+ * bounds-checked mode a pixel off the display leaves *r, *g and *b as they were. */
+TAVRINE_API void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r,
+                                  unsigned char *g, unsigned char *b);
+
+/* ---- Frame bracketing ----------------------------------------------------------------------- */
+
+/* Starts a frame: measures the time since the previous frame start and stores the display's frame
+ * buffer in *surfaceRef. Returns the same pointer (which the display may report as null). */
+TAVRINE_API uint16_t *Tavrine_BeginDraw(uint16_t **surfaceRef);
+
+/* Ends a frame. If showMeter is nonzero, draws the load meter on *surfaceRef first: rows 0-3
+ * black, and on rows 1-2 a white bar from x = 1 whose length is the share of the last frame period
+ * that this frame's drawing took. The meter is drawn solid and unchecked; the caller's draw mode
+ * is in force again afterwards. Then hands the frame back to the display. */
+TAVRINE_API void Tavrine_EndDraw(uint16_t **surfaceRef, int32_t showMeter);
+
+/* ---- Library identity ----------------------------------------------------------------------- */
+
+/* Copies "Tavrine V0.35A" and its terminating zero (15 bytes) into `buffer`. */
+TAVRINE_API void Tavrine_GetVersion(char *buffer);
+
+/* ---- Clear and spans ------------------------------------------------------------------------ */
+
+/* Sets every pixel of the display to (r, g, b), whatever the draw mode: no clipping, no blend. */
+TAVRINE_API void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, uint32_t b);
+
+/* Draws (x, y) for x from min(x0, x1) to max(x0, x1) inclusive, left to right, through the
+ * current draw mode. */
+TAVRINE_API void Tavrine_HLine(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
+                               uint32_t g, uint32_t b);
+
+/* Draws (x, y) for y from min(y0, y1) to max(y0, y1) inclusive, top to bottom, through the
+ * current draw mode. */
+TAVRINE_API void Tavrine_VLine(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
+                               uint32_t g, uint32_t b);
+
+/* ---- Lines and circles ---------------------------------------------------------------------- */
+
+/* Draws a line from (x0, y0) to (x1, y1) through the current draw mode, one pixel per step along
+ * the major axis. The start point is not plotted, so lines drawn head to tail plot each joint
+ * once. Coordinates of 2^31 and more are read as negative: the part on the display shows. */
+TAVRINE_API void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1,
+                              uint32_t y1, uint32_t r, uint32_t g, uint32_t b);
+
+/* Draws the outline of a circle (midpoint walk, mirrored eight ways) through the current draw
+ * mode. Points where octants meet are plotted more than once, and so blended more than once. */
+TAVRINE_API void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
+                                uint32_t r, uint32_t g, uint32_t b);
+
+/* ---- Text ----------------------------------------------------------------------------------- */
+
+/* Draws `text` in the built-in 5x5 font with the top-left corner of its first 6x5 cell at (x, y).
+ * Lower-case letters are drawn as capitals; characters outside the font leave their cell as it
+ * was. The string is only read. */
+TAVRINE_API void Tavrine_PrintString(uint16_t *surface, const char *text, uint32_t x, uint32_t y,
+                                     uint32_t r, uint32_t g, uint32_t b);
+
+/* ---- Images --------------------------------------------------------------------------------- */
+
+/* Draws a 24-bit uncompressed BMP file with its top-left corner at (0, 0), through the current
+ * draw mode and never outside the display. Returns 1 when the file was read (a truncated file
+ * draws what it holds), 0 when it cannot be opened or is shorter than its header. */
+TAVRINE_API int32_t Tavrine_LoadBMP(const char *path, uint16_t *surface);
+
+/* Draws an 8-bit run-length PCX file with its 256-colour palette at the end of the file, with its
+ * top-left corner at (0, 0), through the current draw mode and never outside the display.
+ * Returns 1 when the file was read, 0 when it cannot be opened or is shorter than its header plus
+ * palette. */
+TAVRINE_API int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface);
+
+/* ---- Colour models -------------------------------------------------------------------------- */
+
+/* Conversions between 8-bit RGB and 8-bit HSL or HSV. Inputs are scaled by 1/256 and outputs by
+ * 255 (truncated), so a channel of 255 comes back as 254. The three outputs are written in the
+ * order of the arguments. */
+TAVRINE_API void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h,
+                                 unsigned char *s, unsigned char *l);
+TAVRINE_API void Tavrine_HSL2RGB(uint32_t h, uint32_t s, uint32_t l, unsigned char *r,
+                                 unsigned char *g, unsigned char *b);
+TAVRINE_API void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h,
+                                 unsigned char *s, unsigned char *v);
+TAVRINE_API void Tavrine_HSV2RGB(uint32_t h, uint32_t s, uint32_t v, unsigned char *r,
+                                 unsigned char *g, unsigned char *b);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAVRINE_H */

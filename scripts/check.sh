@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test: with g++, with clang, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors. Build trees go under build-check/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+root=build-check
+
+stage() {
+  local name=$1; shift
+  echo "== $name"
+  cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_WERROR=ON "$@" >/dev/null
+  cmake --build "$root/$name" -j "$jobs"
+  ctest --test-dir "$root/$name" -j "$jobs" --output-on-failure
+}
+
+stage gcc -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+stage clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON
+echo "== all checks passed"

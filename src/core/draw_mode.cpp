@@ -1,0 +1,55 @@
+// Draw-mode selection and single-pixel access.
+#include "core/draw_mode.h"
+
+#include "core/state.h"
+#include "tavrine.h"
+
+namespace tavrine {
+namespace {
+
+constexpr unsigned ModeIndex(uint8_t code) {
+    return ((code & DM_CLIP) ? 1u : 0u) | ((code & DM_ALPHA) ? 2u : 0u);
+}
+
+}  // namespace
+
+void InstallMode(uint8_t code) {
+    const ModeKernels &mode = g_state.format->modes[ModeIndex(code)];
+    g_state.writePixel = mode.writePixel;
+    g_state.readPixel = mode.readPixel;
+    g_state.writeHSpan = mode.writeHSpan;
+    g_state.writeVSpan = mode.writeVSpan;
+    g_state.modeCode = code;
+}
+
+}  // namespace tavrine
+
+using tavrine::g_state;
+
+extern "C" {
+
+void Tavrine_SetDrawMode(int32_t mode) {
+    // Only the clip and alpha bits count; the mode is recorded in its canonical form so that
+    // passing the recorded code back selects the same mode.
+    const uint8_t bits = uint8_t(mode);
+    const uint8_t code = uint8_t(((bits & DM_CLIP) ? DM_CLIP : DM_NOCLIP) |
+                                 ((bits & DM_ALPHA) ? DM_ALPHA : DM_SOLID));
+    tavrine::InstallMode(code);
+}
+
+void Tavrine_SetAlpha(uint32_t alpha) {
+    g_state.alpha = uint8_t(alpha);
+    g_state.inverseAlpha = uint8_t(255u - g_state.alpha);
+}
+
+void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
+                      uint32_t b) {
+    g_state.writePixel(surface, x, y, uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
+void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r,
+                      unsigned char *g, unsigned char *b) {
+    g_state.readPixel(surface, x, y, r, g, b);
+}
+
+}  // extern "C"

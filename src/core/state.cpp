@@ -1,0 +1,53 @@
+// Start-up from the display record, and the library's identity.
+#include "core/state.h"
+
+#include <cstring>
+
+#include "core/draw_mode.h"
+#include "core/pixel_format.h"
+#include "platform/display_api.h"
+#include "tavrine.h"
+
+namespace tavrine {
+
+LibraryState g_state = {
+    .display = {},
+    .packPixel = nullptr,
+    .unpackPixel = nullptr,
+    .writePixel = nullptr,
+    .readPixel = nullptr,
+    .frameStartTick = 0,
+    .frameTime = 0,
+    .modeCode = 0,
+    .inverseAlpha = 0,
+    .alpha = 255,
+    .writeHSpan = nullptr,
+    .writeVSpan = nullptr,
+    .format = nullptr,
+};
+
+namespace {
+constexpr uint32_t kFormat555 = 0x40;
+constexpr char kVersion[] = "Tavrine V0.35A";
+}  // namespace
+
+int LibraryInit() {
+    // The mode first, as the display may be re-read at any notification: whatever was chosen
+    // before goes back to bounds-checked solid.
+    g_state.modeCode = kModeClippedSolid;
+    g_state.display = platform::GetDisplayProperties();
+    // Only the exact word selects 5-5-5; a word with other flags besides is drawn as 5-6-5.
+    const FormatKernels &format =
+        g_state.display.formatFlags == kFormat555 ? Kernels555() : Kernels565();
+    g_state.format = &format;
+    g_state.packPixel = format.pack;
+    g_state.unpackPixel = format.unpack;
+    InstallMode(kModeClippedSolid);
+    return 1;
+}
+
+}  // namespace tavrine
+
+extern "C" void Tavrine_GetVersion(char *buffer) {
+    std::memcpy(buffer, tavrine::kVersion, sizeof tavrine::kVersion);
+}

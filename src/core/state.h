@@ -1,0 +1,74 @@
+// The one process-wide state record and the slot types through which every pixel is packed,
+// unpacked, written and read.
+#pragma once
+
+#include <cstdint>
+
+namespace tavrine {
+
+// Copy of what the display reports, in the display's own order.
+struct DisplayInfo {
+    uint32_t width;
+    uint32_t height;
+    int32_t xPitch;  // bytes to the right-hand neighbour
+    int32_t yPitch;  // bytes to the pixel below
+    int32_t bitsPerPixel;  // kept, never consulted: pixels are always 16 bits
+    uint32_t formatFlags;
+};
+
+using PixelPacker = void (*)(uint16_t *out, uint8_t r, uint8_t g, uint8_t b);
+using PixelUnpacker = void (*)(uint16_t pixel, uint8_t *r, uint8_t *g, uint8_t *b);
+using PixelWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g,
+                             uint8_t b);
+using PixelReader = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t *r, uint8_t *g,
+                             uint8_t *b);
+
+// Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
+// with the clip (if any) resolved once per span instead of once per pixel.
+using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t r,
+                             uint8_t g, uint8_t b);
+using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r,
+                             uint8_t g, uint8_t b);
+
+// Everything that depends on the draw mode, for one pixel format.
+struct ModeKernels {
+    PixelWriter writePixel;
+    PixelReader readPixel;
+    HSpanWriter writeHSpan;
+    VSpanWriter writeVSpan;
+};
+
+// The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
+// by bit 0 (clip) and bit 1 (blend) of ModeIndex().
+struct FormatKernels {
+    PixelPacker pack;
+    PixelUnpacker unpack;
+    ModeKernels modes[4];
+};
+
+struct LibraryState {
+    DisplayInfo display;
+    PixelPacker packPixel;
+    PixelUnpacker unpackPixel;
+    PixelWriter writePixel;
+    PixelReader readPixel;
+    uint32_t frameStartTick;
+    int32_t frameTime;
+    uint8_t modeCode;
+    uint8_t inverseAlpha;
+    uint8_t alpha;
+
+    // Chosen with the slots above, so spans follow the same format and mode.
+    HSpanWriter writeHSpan;
+    VSpanWriter writeVSpan;
+    const FormatKernels *format;
+};
+
+// Zero at load except the blend factor, which starts opaque.
+extern LibraryState g_state;
+
+// Fills the record from the display: geometry, pixel format, and the bounds-checked solid mode.
+// Runs on every load notification. Always returns 1.
+int LibraryInit();
+
+}  // namespace tavrine

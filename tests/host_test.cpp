@@ -1,0 +1,122 @@
+// The host layer: display sources and the environment's choice of display at load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/guarded_display.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine_test::GuardedDisplay;
+
+namespace {
+
+TavrineDisplayProperties Current() {
+    TavrineDisplayProperties p{};
+    EXPECT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+    return p;
+}
+
+TEST(Host, MemoryDisplayIsZeroedAndBackToBack) {
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(320, 240, TAVRINE_FORMAT_555), 1);
+    const TavrineDisplayProperties p = Current();
+    EXPECT_EQ(p.width, 320u);
+    EXPECT_EQ(p.height, 240u);
+    EXPECT_EQ(p.xPitch, 2);
+    EXPECT_EQ(p.yPitch, 640);
+    EXPECT_EQ(p.bitsPerPixel, 16);
+    EXPECT_EQ(p.formatFlags, TAVRINE_FORMAT_555);
+    uint16_t *surface = nullptr;
+    ASSERT_NE(Tavrine_BeginDraw(&surface), nullptr);
+    for (size_t i = 0; i < 320 * 240; ++i) ASSERT_EQ(surface[i], 0) << i;
+    Tavrine_SetPixel(surface, 319, 239, 255, 0, 0);
+    EXPECT_EQ(surface[320 * 240 - 1], 0x7C00);
+    Tavrine_EndDraw(&surface, 0);
+}
+
+TEST(Host, UnusableSourcesKeepThePreviousOne) {
+    GuardedDisplay d(7, 5);
+    ASSERT_TRUE(d.Install());
+    TavrineDisplayProperties zero = d.props();
+    zero.width = 0;
+    const struct {
+        int result;
+        const char *what;
+    } attempts[] = {
+        {TavrineHost_UseMemoryDisplay(0, 10, TAVRINE_FORMAT_565), "zero width"},
+        {TavrineHost_UseMemoryDisplay(10, 0, TAVRINE_FORMAT_565), "zero height"},
+        {TavrineHost_UseMemoryDisplay(0xFFFFFFFF, 0xFFFFFFFF, TAVRINE_FORMAT_565), "too large"},
+        {TavrineHost_UseExternalDisplay(nullptr, d.surface(), nullptr, nullptr), "no record"},
+        {TavrineHost_UseExternalDisplay(&zero, d.surface(), nullptr, nullptr), "zero size"},
+    };
+    for (const auto &a : attempts) {
+        EXPECT_EQ(a.result, 0) << a.what;
+        EXPECT_EQ(Current().width, 7u) << a.what;
+    }
+    uint16_t *surface = nullptr;
+    EXPECT_EQ(Tavrine_BeginDraw(&surface), d.surface());
+    EXPECT_EQ(TavrineHost_GetDisplayProperties(nullptr), 0);
+}
+
+TEST(Host, SwitchingSourceIsALoadNotification) {
+    GuardedDisplay d(8, 8);
+    ASSERT_TRUE(d.Install());
+    Tavrine_SetDrawMode(DM_NOCLIP | DM_SOLID);
+    ASSERT_EQ(TavrineHost_UseExternalDisplay(&d.props(), d.surface(), nullptr, nullptr), 1);
+    Tavrine_SetPixel(d.surface(), 8, 0, 255, 255, 255);
+    EXPECT_EQ(d.at(0, 1), 0) << "the mode is checked again";
+}
+
+// The display at load comes from TAVRINE_DISPLAY, read by a fresh process.
+std::string ProbeWith(const char *value, std::string *errors) {
+    const std::string errFile = testing::TempDir() + "tavrine_probe_err.txt";
+    std::string command = std::string("TAVRINE_DISPLAY='") + value + "' " TAVRINE_PROBE " 2>" +
+                          errFile;
+    FILE *pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> chunk;
+    while (pipe != nullptr && fgets(chunk.data(), int(chunk.size()), pipe) != nullptr) {
+        out += chunk.data();
+    }
+    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << command;
+    errors->clear();
+    if (FILE *f = fopen(errFile.c_str(), "r")) {
+        while (fgets(chunk.data(), int(chunk.size()), f) != nullptr) *errors += chunk.data();
+        fclose(f);
+    }
+    return out;
+}
+
+TEST(Host, EnvironmentChoosesTheMemoryDisplayAtLoad) {
+    const struct {
+        const char *value;
+        const char *record;
+        bool complains;
+    } cases[] = {
+        {"memory:240x320:565", "240 320 2 480 16 128\n", false},
+        {"memory:320x240:555", "320 240 2 640 16 64\n", false},
+        {"memory:1x1:565", "1 1 2 2 16 128\n", false},
+        {"", "240 320 2 480 16 128\n", true},
+        {"memory:320x240", "240 320 2 480 16 128\n", true},
+        {"memory:0x240:565", "240 320 2 480 16 128\n", true},
+        {"memory:320x240:444", "240 320 2 480 16 128\n", true},
+        {"memory:-5x240:565", "240 320 2 480 16 128\n", true},
+        {"memory:99999999999x1:565", "240 320 2 480 16 128\n", true},
+        {"window", "240 320 2 480 16 128\n", true},
+    };
+    for (const auto &c : cases) {
+        std::string errors;
+        EXPECT_EQ(ProbeWith(c.value, &errors), c.record) << c.value;
+        if (c.complains) {
+            EXPECT_NE(errors.find("TAVRINE_DISPLAY"), std::string::npos) << c.value;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        } else {
+            EXPECT_EQ(errors, "") << c.value;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Clear and straight spans.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/guarded_display.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine_test::GuardedDisplay;
+using tavrine_test::Rgb565;
+
+namespace {
+
+TEST(Clear, FillsEveryPixelWhateverTheMode) {
+    const struct {
+        int32_t mode;
+        uint32_t r, g, b;
+        uint16_t expected;
+    } cases[] = {
+        {DM_CLIP | DM_SOLID, 255, 0, 0, Rgb565(31, 0, 0)},
+        {DM_NOCLIP | DM_ALPHA, 255, 0, 0, Rgb565(31, 0, 0)},
+        {DM_CLIP | DM_ALPHA, 0, 0, 0, 0x0000},
+        {DM_NOCLIP | DM_SOLID, 255, 255, 255, 0xFFFF},
+    };
+    for (const auto &c : cases) {
+        GuardedDisplay d(240, 320);
+        ASSERT_TRUE(d.Install());
+        d.Fill(0x1234);
+        Tavrine_SetDrawMode(c.mode);
+        Tavrine_SetAlpha(0);
+        Tavrine_ClearScreen(d.surface(), c.r, c.g, c.b);
+        EXPECT_EQ(d.CountNot(c.expected), 0u) << "mode " << c.mode;
+        EXPECT_TRUE(d.GuardsIntact());
+    }
+    Tavrine_SetAlpha(255);
+}
+
+TEST(Clear, FollowsPitchesOfOtherLayouts) {
+    const struct {
+        uint32_t w, h;
+        int32_t xPitch, yPitch;
+    } layouts[] = {{5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2}, {3, 2, 4, 24}};
+    for (const auto &l : layouts) {
+        GuardedDisplay d(l.w, l.h, TAVRINE_FORMAT_555, l.xPitch, l.yPitch);
+        ASSERT_TRUE(d.Install());
+        Tavrine_ClearScreen(d.surface(), 255, 255, 255);
+        EXPECT_EQ(d.CountNot(0x7FFF), 0u) << l.xPitch << "," << l.yPitch;
+        EXPECT_TRUE(d.GuardsIntact()) << l.xPitch << "," << l.yPitch;
+    }
+}
+
+TEST(Span, DrawsBothEndsInclusiveInEitherOrder) {
+    GuardedDisplay d(16, 8);
+    ASSERT_TRUE(d.Install());
+    Tavrine_HLine(d.surface(), 3, 3, 1, 255, 255, 255);
+    EXPECT_EQ(d.CountNot(0), 1u);
+    EXPECT_EQ(d.at(3, 1), 0xFFFF);
+    Tavrine_HLine(d.surface(), 10, 5, 2, 255, 0, 0);
+    for (uint32_t x = 0; x < 16; ++x) EXPECT_EQ(d.at(x, 2), x >= 5 && x <= 10 ? 0xF800 : 0) << x;
+    Tavrine_VLine(d.surface(), 12, 6, 4, 0, 0, 255);
+    for (uint32_t y = 0; y < 8; ++y) EXPECT_EQ(d.at(12, y), y >= 4 && y <= 6 ? 0x001F : 0) << y;
+    EXPECT_EQ(d.CountNot(0), 1u + 6u + 3u);
+    EXPECT_TRUE(d.GuardsIntact());
+}
+
+TEST(Span, BlendsEachPixelOnce) {
+    GuardedDisplay d(8, 8);
+    ASSERT_TRUE(d.Install());
+    Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
+    Tavrine_SetAlpha(128);
+    Tavrine_HLine(d.surface(), 0, 7, 3, 255, 255, 255);
+    Tavrine_VLine(d.surface(), 2, 0, 7, 255, 255, 255);
+    for (uint32_t x = 0; x < 8; ++x) {
+        // The crossing pixel was blended twice: red (255 * 128 + 120 * 127) >> 8 = 187, green 189.
+        EXPECT_EQ(d.at(x, 3), x == 2 ? Rgb565(23, 47, 23) : Rgb565(15, 31, 15)) << x;
+    }
+    Tavrine_SetAlpha(255);
+}
+
+TEST(Span, CheckedModesClampToTheDisplay) {
+    GuardedDisplay d(240, 320);
+    ASSERT_TRUE(d.Install());
+    Tavrine_HLine(d.surface(), 230, 250, 0, 255, 255, 255);
+    EXPECT_EQ(d.CountNot(0), 10u);
+    EXPECT_EQ(d.at(230, 0), 0xFFFF);
+    EXPECT_EQ(d.at(239, 0), 0xFFFF);
+    // Ends that went below zero or to the top of the range.
+    Tavrine_HLine(d.surface(), 0, 0xFFFFFFFF, 5, 255, 255, 255);
+    Tavrine_VLine(d.surface(), 9, 0xFFFFFFFF, 0, 255, 255, 255);
+    Tavrine_HLine(d.surface(), 0xFFFFFFFF, 0xFFFFFFFF, 6, 255, 255, 255);
+    Tavrine_HLine(d.surface(), 0, 100, 320, 255, 255, 255);
+    Tavrine_VLine(d.surface(), 240, 0, 100, 255, 255, 255);
+    Tavrine_VLine(d.surface(), 0xFFFFFFFF, 0, 100, 255, 255, 255);
+    EXPECT_EQ(d.CountNot(0), 10u + 240u + 319u);
+    EXPECT_TRUE(d.GuardsIntact());
+}
+
+// Spans through the span kernels agree with a pixel-by-pixel walk, in every mode and format, on
+// ordinary, mirrored, rotated and padded layouts.
+TEST(Span, AgreesWithPixelByPixelWalk) {
+    const struct {
+        uint32_t w, h;
+        int32_t xPitch, yPitch;
+    } layouts[] = {{37, 23, 2, 74}, {37, 23, -2, 74}, {23, 37, -74, 2}, {19, 9, 2, 48}};
+    std::mt19937 rng(99);
+    for (const auto &l : layouts) {
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            for (int32_t mode : {9, 5, 10, 6}) {
+                const bool clips = mode & DM_CLIP;
+                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
+                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
+                for (int i = 0; i < 200; ++i) {
+                    const bool vertical = rng() & 1;
+                    const uint32_t along = vertical ? l.h : l.w;
+                    const uint32_t across = vertical ? l.w : l.h;
+                    // Unchecked modes get ends on the display; checked ones anything at all.
+                    auto pick = [&](uint32_t n) {
+                        return clips && (rng() % 4 == 0) ? uint32_t(rng()) - n / 2 : rng() % n;
+                    };
+                    const uint32_t a = pick(along), b = pick(along), c = pick(across);
+                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, bl = rng() & 0xFF;
+                    Tavrine_SetAlpha(rng());
+                    ASSERT_TRUE(fast.Install());
+                    Tavrine_SetDrawMode(mode);
+                    if (vertical) {
+                        Tavrine_VLine(fast.surface(), c, a, b, r, g, bl);
+                    } else {
+                        Tavrine_HLine(fast.surface(), a, b, c, r, g, bl);
+                    }
+                    ASSERT_TRUE(plain.Install());
+                    Tavrine_SetDrawMode(mode);
+                    // The walk only visits on-display coordinates: the others are dropped anyway.
+                    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+                    for (uint32_t t = lo; t < along && t <= hi; ++t) {
+                        if (vertical) {
+                            Tavrine_SetPixel(plain.surface(), c, t, r, g, bl);
+                        } else {
+                            Tavrine_SetPixel(plain.surface(), t, c, r, g, bl);
+                        }
+                    }
+                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                        << "span " << i << " mode " << mode << " format " << format;
+                }
+                EXPECT_TRUE(fast.GuardsIntact());
+            }
+        }
+    }
+    Tavrine_SetAlpha(255);
+}
+
+}  // namespace
