@@ -1,0 +1,127 @@
+// The 256-colour PCX loader: one 8-bit plane, run-length encoded from offset 128, with the
+// palette in the last 768 bytes of the file. Of the header only the window (xmin, ymin, xmax,
+// ymax) and the bytes per scan line are read.
+//
+// The decoded stream is a run of scan lines of bytes-per-line indices each; the first `width` of
+// a line are the pixels of that image row. Runs may carry on from one line into the next. The
+// file is outside input: the image rectangle is clipped to the display once, decoding stops at
+// the last line that can be seen or where the file's data ends, whichever comes first, and the
+// pixels that are drawn go through the current draw mode's writer.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/state.h"
+#include "image/file_reader.h"
+#include "tavrine.h"
+
+namespace tavrine {
+namespace {
+
+constexpr uint32_t kHeaderBytes = 128;
+constexpr uint32_t kPaletteBytes = 768;
+constexpr uint8_t kRunMarker = 0xC0;
+
+struct Palette {
+    uint8_t red[256];
+    uint8_t green[256];
+    uint8_t blue[256];
+};
+
+class Decoder {
+  public:
+    Decoder(uint16_t *surface, uint32_t bytesPerLine, uint32_t drawWidth, uint32_t drawHeight,
+            const Palette &palette)
+        : surface_(surface),
+          write_(g_state.writePixel),
+          bytesPerLine_(bytesPerLine),
+          drawWidth_(drawWidth),
+          drawHeight_(drawHeight),
+          palette_(palette) {}
+
+    // Puts `count` copies of `index` into the stream. False once the last visible line is done.
+    bool Put(uint8_t index, uint32_t count) {
+        const uint8_t r = palette_.red[index], g = palette_.green[index], b = palette_.blue[index];
+        while (count != 0) {
+            uint32_t step;
+            if (column_ < drawWidth_) {
+                step = std::min(count, drawWidth_ - column_);
+                for (uint32_t i = 0; i < step; ++i) {
+                    write_(surface_, column_ + i, row_, r, g, b);
+                }
+            } else {
+                // The rest of the line (beyond the image or the display) is not drawn.
+                step = std::min(count, bytesPerLine_ - column_);
+            }
+            column_ += step;
+            count -= step;
+            if (column_ == bytesPerLine_) {
+                column_ = 0;
+                if (++row_ == drawHeight_) return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    uint16_t *surface_;
+    PixelWriter write_;
+    uint32_t bytesPerLine_;
+    uint32_t drawWidth_;
+    uint32_t drawHeight_;
+    const Palette &palette_;
+    // Where the next index of the stream goes.
+    uint32_t column_ = 0;
+    uint32_t row_ = 0;
+};
+
+}  // namespace
+}  // namespace tavrine
+
+extern "C" int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface) {
+    using namespace tavrine;
+    FileReader file(path);
+    if (!file.IsOpen() || file.Size() < kHeaderBytes + kPaletteBytes) return 0;
+    const uint8_t *header = file.Take(kHeaderBytes);
+    if (header == nullptr) return 0;
+    const int32_t xmin = LoadLe16(header + 4), ymin = LoadLe16(header + 6);
+    const int32_t xmax = LoadLe16(header + 8), ymax = LoadLe16(header + 10);
+    const uint32_t bytesPerLine = LoadLe16(header + 66);
+    // From 16-bit fields these lie between -65534 and 65536: nothing wraps.
+    const int32_t width = xmax - xmin + 1;
+    const int32_t height = ymax - ymin + 1;
+
+    file.SeekTo(file.Size() - kPaletteBytes);
+    const uint8_t *entries = file.Take(kPaletteBytes);
+    if (entries == nullptr) return 0;
+    Palette palette;
+    for (unsigned i = 0; i < 256; ++i) {
+        palette.red[i] = entries[3 * i];
+        palette.green[i] = entries[3 * i + 1];
+        palette.blue[i] = entries[3 * i + 2];
+    }
+
+    // A negative size draws nothing. Columns at or past bytes-per-line never occur in the
+    // stream, and rows past the display can never be seen: decoding ends before them.
+    if (width <= 0 || height <= 0) return 1;
+    const uint32_t drawWidth = std::min({uint32_t(width), bytesPerLine, g_state.display.width});
+    const uint32_t drawHeight = std::min(uint32_t(height), g_state.display.height);
+    if (drawWidth == 0 || drawHeight == 0) return 1;
+
+    Decoder decoder(surface, bytesPerLine, drawWidth, drawHeight, palette);
+    file.SeekTo(kHeaderBytes);
+    for (;;) {
+        const uint8_t *code = file.Take(1);
+        if (code == nullptr) break;
+        // Two top bits set: a run of (code & 0x3F) copies of the next byte; else one index.
+        if ((code[0] & kRunMarker) == kRunMarker) {
+            const uint32_t count = code[0] & 0x3Fu;
+            const uint8_t *index = file.Take(1);
+            if (index == nullptr) break;
+            if (!decoder.Put(index[0], count)) break;
+        } else if (!decoder.Put(code[0], 1)) {
+            break;
+        }
+    }
+    return 1;
+}

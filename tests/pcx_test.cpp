@@ -1,0 +1,323 @@
+// The PCX loader: what it draws from ordinary files, and that no file makes it draw anywhere but
+// on the image's own rectangle of the display or keep going longer than the file lasts.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "support/guarded_display.h"
+#include "support/image_files.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using namespace tavrine_test;
+
+namespace {
+
+// The file read the plain way: the decoded stream index by index, each drawn with
+// Tavrine_SetPixel at (n mod bytes-per-line, n / bytes-per-line) when it is inside the image
+// and before the end of its last line.
+int32_t ReferencePcx(const Bytes &f, uint16_t *surface) {
+    if (f.size() < 128 + 768) return 0;
+    auto le16 = [&](size_t at) { return int32_t(f[at] | f[at + 1] << 8); };
+    const int32_t width = le16(8) - le16(4) + 1, height = le16(10) - le16(6) + 1;
+    const uint32_t bytesPerLine = uint32_t(le16(66));
+    const size_t palette = f.size() - 768;
+    if (width < 0 || height < 0) return 1;
+    const uint64_t total = uint64_t(bytesPerLine) * uint64_t(height);
+    uint64_t n = 0;
+    auto plot = [&](uint8_t index) {
+        if (n < total && n % bytesPerLine < uint64_t(width)) {
+            const uint8_t *c = &f[palette + 3 * index];
+            Tavrine_SetPixel(surface, uint32_t(n % bytesPerLine), uint32_t(n / bytesPerLine), c[0],
+                             c[1], c[2]);
+        }
+        ++n;
+    };
+    for (size_t i = 128; n < total && i < f.size();) {
+        const uint8_t code = f[i++];
+        if (code >= 0xC0) {
+            if (i == f.size()) break;
+            const uint8_t index = f[i++];
+            for (int k = 0; k < (code & 0x3F); ++k)
+                plot(index);
+        } else {
+            plot(code);
+        }
+    }
+    return 1;
+}
+
+void ExpectLikeReference(const Bytes &file, const std::string &what) {
+    ExpectSameAsReferenceEverywhere(file, Tavrine_LoadPCX, ReferencePcx, what);
+}
+
+PcxHeader Window(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
+    return {0, 0, uint16_t(width - 1), uint16_t(height - 1), bytesPerLine};
+}
+
+TEST(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
+    using Drawn = std::tuple<uint32_t, uint32_t, uint8_t>;  // x, y, palette index
+    const struct {
+        const char *what;
+        PcxHeader header;
+        Bytes data;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        {"two runs, one per line",
+         Window(4, 2, 4),
+         {0xC4, 5, 0xC4, 7},
+         {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}, {3, 0, 5}, {0, 1, 7}, {1, 1, 7}, {2, 1, 7}, {3, 1, 7}}},
+        {"the last byte of each line is not drawn",
+         Window(3, 2, 4),
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {0, 1, 5}, {1, 1, 6}, {2, 1, 7}}},
+        {"indices of 192 and more as runs of one",
+         Window(2, 1, 2),
+         {0xC1, 0xC5, 0xC1, 0xFF},
+         {{0, 0, 0xC5}, {1, 0, 0xFF}}},
+        {"a run carries on into the next line",
+         Window(3, 2, 3),
+         {0xC4, 9, 0xC2, 10},
+         {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {0, 1, 9}, {1, 1, 10}, {2, 1, 10}}},
+        {"an empty run still takes its index",
+         Window(2, 1, 2),
+         {0xC0, 5, 3, 4},
+         {{0, 0, 3}, {1, 0, 4}}},
+        {"drawn from column 0 whatever xmin and ymin say",
+         {10, 5, 19, 5, 10},
+         {0xCA, 9},
+         {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {3, 0, 9}, {4, 0, 9}, {5, 0, 9}, {6, 0, 9}, {7, 0, 9}}},
+        {"height 0", {0, 1, 3, 0, 4}, {0xC8, 5}, {}},
+        {"bytes per line 0", {0, 0, 3, 1, 0}, {0xC8, 5}, {}},
+        {"width 0", {1, 0, 0, 1, 4}, {0xC8, 5}, {}},
+        {"a run past the last line stops there",
+         Window(3, 2, 3),
+         {0xFF, 6},
+         {{0, 0, 6}, {1, 0, 6}, {2, 0, 6}, {0, 1, 6}, {1, 1, 6}, {2, 1, 6}}},
+        {"a width beyond the line",
+         {0, 0, 9, 1, 2},
+         {1, 2, 3, 4},
+         {{0, 0, 1}, {1, 0, 2}, {0, 1, 3}, {1, 1, 4}}},
+    };
+    const PcxPalette pal = TestPalette();
+    for (const auto &c : cases) {
+        const Bytes file = PcxFile(c.header, c.data, pal);
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            const TempFile f(file);
+            GuardedDisplay got(8, 4, format), want(8, 4, format);
+            got.Fill(1);
+            want.Fill(1);
+            ASSERT_TRUE(want.Install());
+            for (const auto &[x, y, index] : c.drawn) {
+                Tavrine_SetPixel(want.surface(), x, y, pal[index].r, pal[index].g, pal[index].b);
+            }
+            ASSERT_TRUE(got.Install());
+            EXPECT_EQ(Tavrine_LoadPCX(f.path(), got.surface()), 1) << c.what;
+            EXPECT_TRUE(SamePixels(got, want)) << c.what;
+            EXPECT_EQ(got.CountNot(1), c.drawn.size()) << c.what;
+        }
+        ExpectLikeReference(file, c.what);
+    }
+}
+
+TEST(LoadPCX, RunsAreNotDrawnPastTheLastLine) {
+    // A display taller and wider than the image: in every mode, the rows below stay as they were.
+    const TempFile f(PcxFile(Window(4, 2, 4), {0xFF, 5, 0xFF, 6}, TestPalette()));
+    for (int32_t mode : kEveryMode) {
+        GuardedDisplay d(6, 5);
+        ASSERT_TRUE(d.Install());
+        Tavrine_SetDrawMode(mode);
+        ASSERT_EQ(Tavrine_LoadPCX(f.path(), d.surface()), 1);
+        EXPECT_EQ(d.CountNot(0), 8u) << mode;
+        for (uint32_t y = 0; y < 5; ++y)
+            for (uint32_t x = 0; x < 6; ++x)
+                EXPECT_EQ(d.at(x, y) != 0, x < 4 && y < 2) << x << "," << y << " mode " << mode;
+        EXPECT_TRUE(d.GuardsIntact());
+    }
+}
+
+TEST(LoadPCX, UnreadableFilesReturnZeroAndDrawNothing) {
+    const std::string missing = testing::TempDir() + "tavrine_no_such_file.pcx";
+    for (const char *path : {missing.c_str(), static_cast<const char *>(nullptr), "/"}) {
+        GuardedDisplay d(8, 8);
+        ASSERT_TRUE(d.Install());
+        d.Fill(0x1234);
+        EXPECT_EQ(Tavrine_LoadPCX(path, d.surface()), 0) << (path ? path : "null");
+        EXPECT_EQ(d.CountNot(0x1234), 0u);
+        EXPECT_TRUE(d.GuardsIntact());
+    }
+}
+
+TEST(LoadPCX, FileShorterThanHeaderAndPaletteReturnsZero) {
+    // Header and palette only, 896 bytes: the palette is also the data. Its first entry, 255,
+    // 3, ..., reads as a run of 63 pixels of index 3, which fills the 4 x 4 image.
+    Bytes file = PcxFile(Window(4, 4, 4), {}, TestPalette());
+    file.erase(file.begin() + 128);
+    ASSERT_EQ(file.size(), 896u);
+    for (size_t size : {size_t(0), size_t(1), size_t(127), size_t(128), size_t(500), size_t(895)}) {
+        const TempFile f(Bytes(file.begin(), file.begin() + size));
+        for (int32_t mode : kEveryMode) {
+            GuardedDisplay d(8, 8);
+            ASSERT_TRUE(d.Install());
+            Tavrine_SetDrawMode(mode);
+            EXPECT_EQ(Tavrine_LoadPCX(f.path(), d.surface()), 0) << size;
+            EXPECT_EQ(d.CountNot(0), 0u) << size;
+        }
+    }
+    const TempFile f(file);
+    GuardedDisplay d(8, 8);
+    ASSERT_TRUE(d.Install());
+    EXPECT_EQ(Tavrine_LoadPCX(f.path(), d.surface()), 1);
+    EXPECT_EQ(d.CountNot(0), 16u);
+}
+
+TEST(LoadPCX, NegativeWidthOrHeightDrawsNothing) {
+    const struct {
+        const char *what;
+        PcxHeader header;
+    } cases[] = {
+        {"width -2", {5, 0, 2, 3, 4}},
+        {"height -1, whose line count wraps in 32 bits", {0, 2, 3, 0, 4}},
+        {"height -65534", {0, 65535, 3, 0, 2}},
+        {"both negative", {65535, 65535, 0, 0, 65535}},
+    };
+    for (const auto &c : cases) {
+        const Bytes file = PcxFile(c.header, Bytes(200, 0xC0 | 63), TestPalette());
+        const TempFile f(file);
+        for (int32_t mode : kEveryMode) {
+            GuardedDisplay d(8, 8);
+            ASSERT_TRUE(d.Install());
+            Tavrine_SetDrawMode(mode);
+            EXPECT_EQ(Tavrine_LoadPCX(f.path(), d.surface()), 1) << c.what;
+            EXPECT_EQ(d.CountNot(0), 0u) << c.what << " mode " << mode;
+        }
+        ExpectLikeReference(file, c.what);
+    }
+}
+
+TEST(LoadPCX, HugeHeadersStayOnTheDisplayAndEnd) {
+    const struct {
+        const char *what;
+        PcxHeader header;
+    } cases[] = {
+        {"65536 x 65536, 65535 bytes per line", {0, 0, 65535, 65535, 65535}},
+        {"65536 wide, one byte per line", {0, 0, 65535, 65535, 1}},
+        {"one wide, 65535 bytes per line", {0, 0, 0, 65535, 65535}},
+        {"a little larger than the display", {0, 0, 16, 16, 17}},
+        {"17 wide, 3 bytes per line", {0, 0, 16, 16, 3}},
+    };
+    std::mt19937 rng(7);
+    for (const auto &c : cases) {
+        Bytes data;
+        for (int i = 0; i < 3000; ++i)
+            data.push_back(uint8_t(rng()));
+        ExpectLikeReference(PcxFile(c.header, data, TestPalette()), c.what);
+    }
+}
+
+// A picture's stream of indices, bytes-per-line wide, with runs so the encoder has some.
+Bytes RandomStream(uint32_t bytesPerLine, uint32_t lines, std::mt19937 &rng) {
+    Bytes stream;
+    while (stream.size() < size_t(bytesPerLine) * lines) {
+        const uint8_t index = uint8_t(rng());
+        for (uint32_t k = 1 + rng() % (rng() % 4 == 0 ? 90 : 3); k > 0; --k)
+            stream.push_back(index);
+    }
+    stream.resize(size_t(bytesPerLine) * lines);
+    return stream;
+}
+
+TEST(LoadPCX, TruncatedFileDrawsWhatItHolds) {
+    std::mt19937 rng(17);
+    const Bytes stream = RandomStream(10, 6, rng);
+    const Bytes file = PcxFile(Window(9, 6, 10), PcxEncode(stream, 10, &rng), TestPalette());
+    // Every cut leaves a file whose last 768 bytes are taken as its palette.
+    for (size_t cut = 896; cut <= file.size(); ++cut) {
+        ExpectLikeReference(Bytes(file.begin(), file.begin() + cut),
+                            "cut at " + std::to_string(cut));
+    }
+    // A writer that stopped early: half the data, then the palette. Decoding runs on into the
+    // marker and the palette, as far as the file goes.
+    const Bytes encoded = PcxEncode(stream, 10);
+    const Bytes half(encoded.begin(), encoded.begin() + encoded.size() / 2);
+    ExpectLikeReference(PcxFile(Window(9, 6, 10), half, TestPalette()), "half the data");
+    ExpectLikeReference(PcxFile(Window(9, 6, 10), {0xC5}, TestPalette()), "a run without index");
+}
+
+TEST(LoadPCX, FilesOfManyBlocksReadTheSame) {
+    // The palette lies blocks away from the header, runs straddle block boundaries, and long
+    // stretches of lines are beyond the display.
+    std::mt19937 rng(31);
+    const struct {
+        const char *what;
+        uint16_t width, height, bytesPerLine;
+        bool runsAcrossLines;
+    } cases[] = {
+        {"700 x 60", 700, 60, 700, false},
+        {"251 x 333, runs across lines", 251, 333, 252, true},
+        {"30 x 3000", 30, 3000, 30, false},
+    };
+    for (const auto &c : cases) {
+        const Bytes stream = RandomStream(c.bytesPerLine, c.height, rng);
+        const Bytes file = PcxFile(
+            Window(c.width, c.height, c.bytesPerLine),
+            PcxEncode(stream, c.bytesPerLine, c.runsAcrossLines ? &rng : nullptr), TestPalette());
+        ExpectLikeReference(file, c.what);
+        for (int32_t mode : kEveryMode) {
+            ExpectSameAsReference(file, Tavrine_LoadPCX, ReferencePcx, {240, 320, 2, 480},
+                                  TAVRINE_FORMAT_565, mode, c.what);
+            ExpectSameAsReference(Bytes(file.begin(), file.begin() + file.size() * 2 / 3),
+                                  Tavrine_LoadPCX, ReferencePcx, {240, 320, 2, 500},
+                                  TAVRINE_FORMAT_555, mode, std::string(c.what) + ", cut");
+        }
+    }
+}
+
+TEST(LoadPCX, MatchesIndexByIndexDrawingOnRandomFiles) {
+    std::mt19937 rng(2718);
+    for (int i = 0; i < 200; ++i) {
+        const uint16_t width = uint16_t(rng() % 24), height = uint16_t(rng() % 20);
+        const uint16_t bytesPerLine = uint16_t(width + rng() % 3);
+        const uint16_t xmin = uint16_t(rng() % 3 == 0 ? rng() : 0);
+        const uint16_t ymin = uint16_t(rng() % 3 == 0 ? rng() : 0);
+        const PcxHeader header{xmin, ymin, uint16_t(xmin + width - 1), uint16_t(ymin + height - 1),
+                               bytesPerLine};
+        const Bytes stream = RandomStream(bytesPerLine, height, rng);
+        Bytes encoded = PcxEncode(stream, bytesPerLine, rng() % 2 ? &rng : nullptr);
+        // Sometimes more data than the image holds, or less.
+        if (rng() % 4 == 0) encoded.insert(encoded.end(), {0xFF, uint8_t(rng()), 0xC7, 1});
+        if (rng() % 4 == 0) encoded.resize(rng() % (encoded.size() + 1));
+        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
+        const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
+        ExpectSameAsReference(PcxFile(header, encoded, TestPalette()), Tavrine_LoadPCX,
+                              ReferencePcx, shape, format, kEveryMode[rng() % 4],
+                              "random file " + std::to_string(i));
+    }
+}
+
+TEST(LoadPCX, DrawsWhatCommonToolsDecode) {
+    const std::optional<Picture> p = ReadPpm(TestDataPath("picture.ppm"));
+    ASSERT_TRUE(p.has_value());
+    for (const char *name : {"imagemagick.pcx", "netpbm.pcx", "pillow.pcx"}) {
+        ExpectDrawsPicture(Tavrine_LoadPCX, TestDataPath(name), *p);
+    }
+}
+
+TEST(LoadPCX, ClosesEveryFile) {
+    const Bytes whole = PcxFile(Window(4, 4, 4), {0xD0, 3}, TestPalette());
+    const TempFile good(whole), tooShort(Bytes(whole.begin(), whole.begin() + 300)),
+        negative(PcxFile({5, 0, 2, 3, 4}, {}, TestPalette()));
+    GuardedDisplay d(8, 8);
+    ASSERT_TRUE(d.Install());
+    const size_t before = OpenFileCount();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(Tavrine_LoadPCX(good.path(), d.surface()), 1);
+        EXPECT_EQ(Tavrine_LoadPCX(tooShort.path(), d.surface()), 0);
+        EXPECT_EQ(Tavrine_LoadPCX(negative.path(), d.surface()), 1);
+        EXPECT_EQ(Tavrine_LoadPCX("/", d.surface()), 0);
+    }
+    EXPECT_EQ(OpenFileCount(), before);
+}
+
+}  // namespace
