@@ -46,9 +46,10 @@ LineWalk MakeLineWalk(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
 }
 
 // Minor-axis moves made in the first k steps. Each step adds rise to the error term and takes
-// steps back off whenever it goes above steps, which keeps the term in 1..steps once anything has
-// been added; so after k steps it is t - moves * steps with t = err0 + k * rise, and moves is
-// (t - 1) / steps. The products stay below 2^64 because k, rise and steps are below 2^32.
+// steps back off whenever it goes above steps, which keeps the term in 1..steps (or at 0 while
+// nothing has been added to a zero start); so after k steps it is t - moves * steps with
+// t = err0 + k * rise, and moves is (t - 1) / steps. The products stay below 2^64 because k, rise
+// and steps are below 2^32.
 uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k) {
     const uint64_t t = w.err0 + k * w.rise;
     return t == 0 ? 0 : (t - 1) / w.steps;
