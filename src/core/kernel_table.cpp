@@ -2,6 +2,7 @@
 #include "core/draw_mode.h"
 #include "core/pixel_format.h"
 #include "core/pixel_kernels.h"
+#include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
 
 namespace tavrine {
@@ -16,13 +17,13 @@ constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack
         .modes =
             {
                 {WriteDirectSolid<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, false>,
-                 &WriteVSpan<Format, false, false>},
+                 &WriteVSpan<Format, false, false>, WriteLineDirect},
                 {WriteClippedSolid<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, false>,
-                 &WriteVSpan<Format, true, false>},
+                 &WriteVSpan<Format, true, false>, WriteLineClipped},
                 {WriteDirectBlend<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, true>,
-                 &WriteVSpan<Format, false, true>},
+                 &WriteVSpan<Format, false, true>, WriteLineDirect},
                 {WriteClippedBlend<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, true>,
-                 &WriteVSpan<Format, true, true>},
+                 &WriteVSpan<Format, true, true>, WriteLineClipped},
             },
     };
 }

@@ -23,6 +23,7 @@ LibraryState g_state = {
     .alpha = 255,
     .writeHSpan = nullptr,
     .writeVSpan = nullptr,
+    .writeLine = nullptr,
     .format = nullptr,
 };
 

@@ -30,12 +30,18 @@ using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32
 using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r,
                              uint8_t g, uint8_t b);
 
+// Line kernels: the pixels of the line walk, in walk order, each through writePixel. The checked
+// modes first cut the walk down to the steps that land on the display.
+using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                            uint8_t r, uint8_t g, uint8_t b);
+
 // Everything that depends on the draw mode, for one pixel format.
 struct ModeKernels {
     PixelWriter writePixel;
     PixelReader readPixel;
     HSpanWriter writeHSpan;
     VSpanWriter writeVSpan;
+    LineWriter writeLine;
 };
 
 // The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
@@ -61,6 +67,7 @@ struct LibraryState {
     // Chosen with the slots above, so spans follow the same format and mode.
     HSpanWriter writeHSpan;
     VSpanWriter writeVSpan;
+    LineWriter writeLine;
     const FormatKernels *format;
 };
 

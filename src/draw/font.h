@@ -1,0 +1,22 @@
+// The built-in font: 64 glyphs of 5 x 5 cells (capitals, digits and punctuation), drawn in
+// 6 x 5 character cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tavrine {
+
+inline constexpr int kGlyphCount = 64;
+inline constexpr int kGlyphSize = 5;  // rows and columns of a glyph
+inline constexpr int kGlyphCells = kGlyphSize * kGlyphSize;
+inline constexpr uint32_t kCharacterCellWidth = 6;  // the glyph and one blank column
+
+// The characters of the glyphs, in glyph order, zero-terminated.
+extern const char FontCharset[kGlyphCount + 1];
+
+// Cell (row k, column l) of glyph j is element j * 25 + k * 5 + l: 1 set, 0 clear. Row 0 is the
+// top, column 0 the left.
+extern const std::array<uint32_t, kGlyphCount * kGlyphCells> FontGlyphs;
+
+}  // namespace tavrine

@@ -1,0 +1,152 @@
+// General lines: an error-accumulating walk that moves one pixel along the major axis per step
+// and plots after every step, so the start point is never plotted and lines drawn head to tail
+// plot each joint once.
+//
+// Coordinates are read as signed 32-bit numbers, so a line that leaves the display to the left
+// or above is still walked toward its end point and its on-screen part shows. The step count is
+// the exact difference of the ends (up to 2^32 - 1), so counts and the error term are 64-bit. For
+// ends below 2^31 this is the same walk as one done in 32-bit unsigned arithmetic.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/state.h"
+#include "draw/line_kernels.h"
+#include "tavrine.h"
+
+namespace tavrine {
+namespace {
+
+// A line as the walk sees it, in terms of its major axis (the one with the larger difference;
+// y on a tie) and its minor axis.
+struct LineWalk {
+    int64_t major0, minor0;        // the start point
+    int64_t majorStep, minorStep;  // +1 or -1
+    uint64_t steps;                // major-axis difference: one pixel per step
+    uint64_t rise;                 // minor-axis difference: moves over the whole line
+    uint64_t err0;                 // error term before the first step
+    bool xMajor;
+};
+
+LineWalk MakeLineWalk(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    const int64_t ax = int32_t(x0), ay = int32_t(y0), bx = int32_t(x1), by = int32_t(y1);
+    const uint64_t dx = uint64_t(ax < bx ? bx - ax : ax - bx);
+    const uint64_t dy = uint64_t(ay < by ? by - ay : ay - by);
+    const int64_t sx = ax < bx ? 1 : -1;
+    const int64_t sy = ay < by ? 1 : -1;
+    LineWalk w;
+    w.xMajor = dx > dy;
+    w.major0 = w.xMajor ? ax : ay;
+    w.minor0 = w.xMajor ? ay : ax;
+    w.majorStep = w.xMajor ? sx : sy;
+    w.minorStep = w.xMajor ? sy : sx;
+    w.steps = w.xMajor ? dx : dy;
+    w.rise = w.xMajor ? dy : dx;
+    w.err0 = w.steps >> 1;
+    return w;
+}
+
+// Minor-axis moves made in the first k steps. Each step adds rise to the error term and takes
+// steps back off whenever it goes above steps, which keeps the term in 1..steps (or at 0 while
+// nothing has been added to a zero start); so after k steps it is t - moves * steps with
+// t = err0 + k * rise, and moves is (t - 1) / steps. The products stay below 2^64 because k, rise
+// and steps are below 2^32.
+uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k) {
+    const uint64_t t = w.err0 + k * w.rise;
+    return t == 0 ? 0 : (t - 1) / w.steps;
+}
+
+// Plots steps first to last (counting from 1) in walk order, starting the incremental walk from
+// the closed-form state after step first - 1.
+void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t last, uint8_t r,
+               uint8_t g, uint8_t b) {
+    if (first > last) return;
+    const uint64_t done = first - 1;
+    const uint64_t moved = MinorMovesAfter(w, done);
+    int64_t major = w.major0 + w.majorStep * int64_t(done);
+    int64_t minor = w.minor0 + w.minorStep * int64_t(moved);
+    uint64_t err = w.err0 + done * w.rise - moved * w.steps;
+    for (uint64_t n = last - done; n > 0; --n) {
+        major += w.majorStep;
+        err += w.rise;
+        if (err > w.steps) {
+            err -= w.steps;
+            minor += w.minorStep;
+        }
+        const int64_t x = w.xMajor ? major : minor;
+        const int64_t y = w.xMajor ? minor : major;
+        g_state.writePixel(surface, uint32_t(x), uint32_t(y), r, g, b);
+    }
+}
+
+// Steps first..last (empty when first > last), as signed numbers so that the clamps below can
+// run past either end.
+struct StepRange {
+    int64_t first, last;
+};
+
+// The steps whose major coordinate lies in lo..hi.
+StepRange MajorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
+    if (w.majorStep > 0) return {lo - w.major0, hi - w.major0};
+    return {w.major0 - hi, w.major0 - lo};
+}
+
+// The steps whose minor coordinate lies in lo..hi. The coordinate only moves away from minor0,
+// so this is the run of steps after which the number of moves lies in a range, found by solving
+// the closed form of MinorMovesAfter for its first and last step.
+StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
+    int64_t fewest = w.minorStep > 0 ? lo - w.minor0 : w.minor0 - hi;
+    int64_t most = w.minorStep > 0 ? hi - w.minor0 : w.minor0 - lo;
+    fewest = std::max<int64_t>(fewest, 0);
+    most = std::min<int64_t>(most, int64_t(w.rise));
+    if (fewest > most) return {1, 0};
+    StepRange range = {0, int64_t(w.steps)};
+    if (fewest > 0) {
+        // Moves >= fewest  <=>  err0 + k * rise >= fewest * steps + 1 (rise > 0 here, as
+        // fewest <= rise).
+        const uint64_t need = uint64_t(fewest) * w.steps + 1 - w.err0;
+        range.first = int64_t((need + w.rise - 1) / w.rise);
+    }
+    if (uint64_t(most) < w.rise) {
+        // Moves <= most  <=>  err0 + k * rise <= (most + 1) * steps.
+        range.last = int64_t(((uint64_t(most) + 1) * w.steps - w.err0) / w.rise);
+    }
+    return range;
+}
+
+}  // namespace
+
+void WriteLineDirect(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                     uint8_t r, uint8_t g, uint8_t b) {
+    const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
+    PlotSteps(surface, w, 1, w.steps, r, g, b);
+}
+
+void WriteLineClipped(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                      uint8_t r, uint8_t g, uint8_t b) {
+    const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
+    const int64_t width = g_state.display.width, height = g_state.display.height;
+    // The writer accepts an unsigned coordinate below the display size. For a display of at most
+    // 2^31 pixels a side that is one signed range from 0, the one the clip below solves for. A
+    // larger display would also accept some negative coordinates; it is walked in full and left
+    // to the writer, which is slow for long lines but draws the same pixels.
+    constexpr int64_t kSignedSide = int64_t(1) << 31;
+    if (width > kSignedSide || height > kSignedSide) {
+        PlotSteps(surface, w, 1, w.steps, r, g, b);
+        return;
+    }
+    const int64_t majorSize = w.xMajor ? width : height;
+    const int64_t minorSize = w.xMajor ? height : width;
+    const StepRange along = MajorStepsWithin(w, 0, majorSize - 1);
+    const StepRange across = MinorStepsWithin(w, 0, minorSize - 1);
+    const int64_t first = std::max<int64_t>({1, along.first, across.first});
+    const int64_t last = std::min<int64_t>({int64_t(w.steps), along.last, across.last});
+    if (first > last) return;
+    PlotSteps(surface, w, uint64_t(first), uint64_t(last), r, g, b);
+}
+
+}  // namespace tavrine
+
+extern "C" void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                             uint32_t r, uint32_t g, uint32_t b) {
+    tavrine::g_state.writeLine(surface, x0, y0, x1, y1, uint8_t(r), uint8_t(g), uint8_t(b));
+}

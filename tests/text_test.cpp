@@ -1,0 +1,170 @@
+// String printing in the built-in font: glyph cells, case folding, blank cells and clipping.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/guarded_display.h"
+#include "support/plot_counts.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine_test::CountPlots;
+using tavrine_test::GuardedDisplay;
+using tavrine_test::Point;
+using tavrine_test::Tally;
+
+namespace {
+
+constexpr uint16_t kWhite = 0xFFFF;
+constexpr char kFontCharacters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$+-*/=%\"'#@_(),.;:?!\\|{}<>[]";
+
+// The cells of a glyph picture ('#' set) placed at (x, y).
+std::vector<Point> Cells(const std::vector<std::string> &rows, uint32_t x = 0, uint32_t y = 0) {
+    std::vector<Point> cells;
+    for (uint32_t k = 0; k < rows.size(); ++k) {
+        for (uint32_t l = 0; l < rows[k].size(); ++l) {
+            if (rows[k][l] == '#') cells.push_back({x + l, y + k});
+        }
+    }
+    return cells;
+}
+
+TEST(Text, LetterIIsNineCallsInRowOrder) {
+    GuardedDisplay d(8, 8);
+    const std::vector<Point> expected = {{1, 0}, {2, 0}, {3, 0}, {2, 1}, {2, 2},
+                                         {2, 3}, {1, 4}, {2, 4}, {3, 4}};
+    for (bool clip : {true, false}) {
+        EXPECT_EQ(CountPlots(d, clip,
+                             [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, 0, 255, 255, 255); }),
+                  Tally(expected));
+    }
+}
+
+TEST(Text, GlyphsAsDrawn) {
+    const struct {
+        const char *text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Q", {".###.", "#...#", "#...#", "#..##", ".####"}},
+        {"q", {".###.", "#...#", "#...#", "#..##", ".####"}},
+        {"4", {"..##.", ".#.#.", "#..#.", "#####", "...#."}},
+        {"\"", {".#.#.", ".#.#.", ".....", ".....", "....."}},
+        {"'", {"..#..", "..#..", ".....", ".....", "....."}},
+        {"\\", {"#....", ".#...", "..#..", "...#.", "....#"}},
+        {"@", {".###.", "#...#", "#.###", "#.#.#", ".####"}},
+        {"]", {"..##.", "...#.", "...#.", "...#.", "..##."}},
+        // Two cells, the second from x = 6.
+        {"-|", {"........#..", "........#..", "#####...#..", "........#..", "........#.."}},
+    };
+    GuardedDisplay d(16, 8);
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            CountPlots(d, true,
+                       [&](uint16_t *s) { Tavrine_PrintString(s, c.text, 0, 0, 255, 255, 255); }),
+            Tally(Cells(c.rows)))
+            << c.text;
+    }
+}
+
+TEST(Text, LowerCaseDrawsAsCapitalsAndLeavesTheStringAlone) {
+    char text[] = "Hello, world";
+    GuardedDisplay mixed(80, 8), upper(80, 8);
+    ASSERT_TRUE(mixed.Install());
+    Tavrine_PrintString(mixed.surface(), text, 1, 2, 255, 255, 255);
+    ASSERT_TRUE(upper.Install());
+    Tavrine_PrintString(upper.surface(), "HELLO, WORLD", 1, 2, 255, 255, 255);
+    EXPECT_EQ(mixed.Pixels(), upper.Pixels());
+    EXPECT_NE(mixed.CountNot(0), 0u);
+    EXPECT_STREQ(text, "Hello, world");
+}
+
+TEST(Text, BlankCellsWriteNothing) {
+    GuardedDisplay spaced(40, 8), apart(40, 8);
+    for (GuardedDisplay *d : {&spaced, &apart})
+        d->Fill(0x1234);
+    ASSERT_TRUE(spaced.Install());
+    Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);  // a write would show even in the background colour
+    Tavrine_PrintString(spaced.surface(), "A A", 0, 0, 255, 255, 255);
+    ASSERT_TRUE(apart.Install());
+    Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
+    Tavrine_PrintString(apart.surface(), "A", 0, 0, 255, 255, 255);
+    Tavrine_PrintString(apart.surface(), "A", 12, 0, 255, 255, 255);
+    EXPECT_EQ(spaced.Pixels(), apart.Pixels());
+
+    GuardedDisplay blank(40, 8);
+    blank.Fill(0x1234);
+    ASSERT_TRUE(blank.Install());
+    Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
+    Tavrine_PrintString(blank.surface(), "", 0, 0, 255, 255, 255);
+    Tavrine_PrintString(blank.surface(), "  &\t~`^", 0, 0, 255, 255, 255);
+    Tavrine_PrintString(blank.surface(), nullptr, 0, 0, 255, 255, 255);
+    EXPECT_EQ(blank.CountNot(0x1234), 0u);
+}
+
+// Every byte from 1 to 255 in one string: the font's characters and the lower-case ASCII letters
+// are drawn in their cells, every other cell (bytes from 0x80 up among them) stays as it was,
+// whatever the locale.
+TEST(Text, EveryByteIsSafe) {
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all.push_back(char(c));
+    const char *locales[] = {"C", "C.UTF-8", "C.utf8"};
+    for (const char *locale : locales) {
+        if (std::setlocale(LC_CTYPE, locale) == nullptr) continue;
+        GuardedDisplay whole(6 * 255, 5), cells(6 * 255, 5);
+        ASSERT_TRUE(whole.Install());
+        Tavrine_PrintString(whole.surface(), all.c_str(), 0, 0, 255, 255, 255);
+        ASSERT_TRUE(cells.Install());
+        for (int c = 1; c < 256; ++c) {
+            const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c);
+            if (c < 0x80 && std::strchr(kFontCharacters, upper) != nullptr) {
+                const char one[] = {upper, '\0'};
+                Tavrine_PrintString(cells.surface(), one, uint32_t(6 * (c - 1)), 0, 255, 255, 255);
+            }
+        }
+        EXPECT_EQ(whole.Pixels(), cells.Pixels()) << locale;
+        EXPECT_TRUE(whole.GuardsIntact());
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(Text, FiftyCharactersClipAtTheRightEdge) {
+    const std::string fifty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD";
+    ASSERT_EQ(fifty.size(), 50u);
+    // On a wide enough display the last character's cell starts at x = 294.
+    GuardedDisplay wide(300, 5);
+    ASSERT_TRUE(wide.Install());
+    Tavrine_PrintString(wide.surface(), fifty.c_str(), 0, 0, 255, 255, 255);
+    EXPECT_EQ(wide.at(294, 1), kWhite);  // 'D': "#...#" on row 1
+    EXPECT_EQ(wide.at(298, 1), kWhite);
+    for (uint32_t y = 0; y < 5; ++y)
+        EXPECT_EQ(wide.at(299, y), 0) << y;
+
+    // On a 240-wide display everything from character 40 on falls off the right edge.
+    GuardedDisplay narrow(240, 5), forty(240, 5);
+    ASSERT_TRUE(narrow.Install());
+    Tavrine_PrintString(narrow.surface(), fifty.c_str(), 0, 0, 255, 255, 255);
+    ASSERT_TRUE(forty.Install());
+    Tavrine_PrintString(forty.surface(), fifty.substr(0, 40).c_str(), 0, 0, 255, 255, 255);
+    EXPECT_EQ(narrow.Pixels(), forty.Pixels());
+    EXPECT_EQ(narrow.at(238, 1), kWhite);  // character 39, '3': "....#" on row 1
+    EXPECT_TRUE(narrow.GuardsIntact());
+}
+
+TEST(Text, ClipsLeftAndAbove) {
+    GuardedDisplay d(8, 8);
+    EXPECT_EQ(CountPlots(
+                  d, true,
+                  [](uint16_t *s) { Tavrine_PrintString(s, "I", uint32_t(-2), 0, 255, 255, 255); }),
+              Tally({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}}));
+    EXPECT_EQ(CountPlots(
+                  d, true,
+                  [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, uint32_t(-3), 255, 255, 255); }),
+              Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}}));
+}
+
+}  // namespace
