@@ -38,19 +38,25 @@ extern "C" {
 /* ---- Draw modes and pixels ------------------------------------------------------------------ */
 
 /* Selects how every later pixel is written and read. Only the low 8 bits of `mode` are read.
- * At load, and after every load notification, the mode is DM_CLIP | DM_SOLID. */
+ * At load, and after every load notification, the mode is DM_CLIP | DM_SOLID. Every drawing
+ * call except Tavrine_ClearScreen goes through it. */
 TAVRINE_API void Tavrine_SetDrawMode(int32_t mode);
 
 /* Sets the blend factor of the DM_ALPHA modes to the low 8 bits of `alpha` (255 at load).
- * A blended component is (new * alpha + old * (255 - alpha)) >> 8. */
+ * A blended component is (new * alpha + old * (255 - alpha)) >> 8, with old read back from the
+ * pixel: so alpha 255 still lowers each nonzero new component by one, and alpha 0 lowers each
+ * nonzero old component by one. Load notifications keep the factor. */
 TAVRINE_API void Tavrine_SetAlpha(uint32_t alpha);
 
-/* Writes one pixel through the current draw mode. */
-TAVRINE_API void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r,
-                                  uint32_t g, uint32_t b);
+/* Writes (r, g, b) at (x, y) through the current draw mode: packed to the display's format, and
+ * blended with the old pixel in the DM_ALPHA modes. In a bounds-checked mode a pixel off the
+ * display is ignored; in an unchecked mode it is written wherever (x, y) points. */
+TAVRINE_API void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
+                                  uint32_t b);
 
-/* Reads one pixel and unpacks it: each field at the top of its byte, low bits zero. In a
- * bounds-checked mode a pixel off the display leaves *r, *g and *b as they were. */
+/* Reads the pixel at (x, y) and unpacks it: each field at the top of its byte, low bits zero
+ * (5-6-5 white reads as 248, 252, 248). In a bounds-checked mode a pixel off the display leaves
+ * *r, *g and *b as they were; an unchecked mode reads wherever (x, y) points. */
 TAVRINE_API void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r,
                                   unsigned char *g, unsigned char *b);
 
@@ -73,16 +79,20 @@ TAVRINE_API void Tavrine_GetVersion(char *buffer);
 
 /* ---- Clear and spans ------------------------------------------------------------------------ */
 
-/* Sets every pixel of the display to (r, g, b), whatever the draw mode: no clipping, no blend. */
+/* Sets every pixel of the display (width x height through the pitches) to (r, g, b), whatever
+ * the draw mode: no blend, and nothing outside the display's pixels, row padding included, is
+ * written. */
 TAVRINE_API void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, uint32_t b);
 
 /* Draws (x, y) for x from min(x0, x1) to max(x0, x1) inclusive, left to right, through the
- * current draw mode. */
+ * current draw mode. A bounds-checked mode clips the span to the display first; any ends are
+ * valid. */
 TAVRINE_API void Tavrine_HLine(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
                                uint32_t g, uint32_t b);
 
 /* Draws (x, y) for y from min(y0, y1) to max(y0, y1) inclusive, top to bottom, through the
- * current draw mode. */
+ * current draw mode. A bounds-checked mode clips the span to the display first; any ends are
+ * valid. */
 TAVRINE_API void Tavrine_VLine(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
                                uint32_t g, uint32_t b);
 
@@ -91,19 +101,22 @@ TAVRINE_API void Tavrine_VLine(uint16_t *surface, uint32_t x, uint32_t y0, uint3
 /* Draws a line from (x0, y0) to (x1, y1) through the current draw mode, one pixel per step along
  * the major axis. The start point is not plotted, so lines drawn head to tail plot each joint
  * once. Coordinates of 2^31 and more are read as negative: the part on the display shows. */
-TAVRINE_API void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1,
-                              uint32_t y1, uint32_t r, uint32_t g, uint32_t b);
+TAVRINE_API void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                              uint32_t r, uint32_t g, uint32_t b);
 
-/* Draws the outline of a circle (midpoint walk, mirrored eight ways) through the current draw
- * mode. Points where octants meet are plotted more than once, and so blended more than once. */
+/* Draws the outline of a circle of `radius` around (cx, cy) (midpoint walk, mirrored eight
+ * ways) through the current draw mode. Points where octants meet are plotted more than once, and
+ * so blended more than once; radius 0 plots the centre. Points left of or above the display wrap
+ * to large coordinates, which the bounds-checked modes discard. */
 TAVRINE_API void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                                 uint32_t r, uint32_t g, uint32_t b);
 
 /* ---- Text ----------------------------------------------------------------------------------- */
 
-/* Draws `text` in the built-in 5x5 font with the top-left corner of its first 6x5 cell at (x, y).
- * Lower-case letters are drawn as capitals; characters outside the font leave their cell as it
- * was. The string is only read. */
+/* Draws the zero-terminated `text` in the built-in 5x5 font through the current draw mode,
+ * character i in the 6x5 cell whose top-left corner is (x + 6 * i, y); no line breaks. Capitals,
+ * digits and 28 punctuation marks have glyphs; lower-case letters are drawn as capitals; any other
+ * character (space included) leaves its cell as it was. The string is only read. */
 TAVRINE_API void Tavrine_PrintString(uint16_t *surface, const char *text, uint32_t x, uint32_t y,
                                      uint32_t r, uint32_t g, uint32_t b);
 
@@ -122,9 +135,10 @@ TAVRINE_API int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface);
 
 /* ---- Colour models -------------------------------------------------------------------------- */
 
-/* Conversions between 8-bit RGB and 8-bit HSL or HSV. Inputs are scaled by 1/256 and outputs by
- * 255 (truncated), so a channel of 255 comes back as 254. The three outputs are written in the
- * order of the arguments. */
+/* Conversions between 8-bit RGB and 8-bit HSL or HSV; the low 8 bits of each input are used.
+ * Inputs are scaled by 1/256 and outputs by 255 (truncated), so a channel of 255 comes back as
+ * 254 and a full hue turn runs 0 to 254. The three outputs are written in the order of the
+ * arguments. No library state is read or changed: they work before any display exists. */
 TAVRINE_API void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h,
                                  unsigned char *s, unsigned char *l);
 TAVRINE_API void Tavrine_HSL2RGB(uint32_t h, uint32_t s, uint32_t l, unsigned char *r,

@@ -34,7 +34,8 @@ typedef void (*TavrinePresentFn)(void *user, const uint16_t *frameBuffer);
 
 /* Switches to a zeroed in-memory frame buffer owned by the library (x pitch 2, y pitch
  * 2 * width, 16 bits per pixel, the format word reported as given), then delivers a load
- * notification. Returns 1, or 0 with the previous display kept for a zero or too large size. */
+ * notification. A previous memory display is freed. Returns 1, or 0 with the previous display
+ * kept for a zero or too large size. */
 TAVRINE_API int TavrineHost_UseMemoryDisplay(uint32_t width, uint32_t height, uint32_t formatFlags);
 
 /* Switches to the caller's display: `props` is reported as it is, `frameBuffer` (which may be

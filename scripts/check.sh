@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: with g++, with clang, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors. Build trees go under build-check/.
+# UndefinedBehaviorSanitizer; after the g++ build, installs it and builds applications against the
+# installed package. Warnings are errors. Build trees go under build-check/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,6 +17,8 @@ stage() {
 }
 
 stage gcc -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+echo "== consumers"
+CC=gcc CXX=g++ bash scripts/consumer-test.sh "$root/gcc"
 stage clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON

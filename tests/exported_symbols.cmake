@@ -1,22 +1,109 @@
-# Checks that the shared library exports only the public calls.
-execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+# Checks that the shared library exports exactly the functions the public headers declare with
+# TAVRINE_API: nothing internal leaks out, and nothing declared is missing at link time.
+#   cmake -DLIBRARY=libtavrine.so -DHEADERS="a.h|b.h" -P exported_symbols.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# The drawing calls that every libtavrine.so.0 provides: applications linked against one of them
+# rely on each, so none may leave the headers while the SONAME stays.
+set(stable_calls
+  Tavrine_SetDrawMode Tavrine_SetAlpha Tavrine_SetPixel Tavrine_GetPixel
+  Tavrine_BeginDraw Tavrine_EndDraw
+  Tavrine_GetVersion
+  Tavrine_ClearScreen Tavrine_HLine Tavrine_VLine
+  Tavrine_Line Tavrine_Circle
+  Tavrine_PrintString
+  Tavrine_LoadBMP Tavrine_LoadPCX
+  Tavrine_RGB2HSL Tavrine_HSL2RGB Tavrine_RGB2HSV Tavrine_HSV2RGB)
+
+if(NOT LIBRARY OR NOT HEADERS)
+  message(FATAL_ERROR
+    "usage: cmake -DLIBRARY=lib.so -DHEADERS=\"a.h|b.h\" -P ${CMAKE_SCRIPT_MODE_FILE}")
+endif()
+string(REPLACE "|" ";" HEADERS "${HEADERS}")
+
+# ---- What the headers declare -------------------------------------------------------------------
+set(declared "")
+set(misnamed "")
+foreach(header IN LISTS HEADERS)
+  file(READ "${header}" text)
+  # Comments and preprocessor lines mention TAVRINE_API without declaring anything.
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " text "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REPLACE "\\\n" " " text "${text}")
+  string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
+  # A declaration runs from TAVRINE_API to its parameter list; the name is the last word before it.
+  string(REGEX MATCHALL "TAVRINE_API[^;(]*\\(" heads "${text}")
+  foreach(head IN LISTS heads)
+    if(NOT head MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ \t\r\n]*\\($")
+      message(FATAL_ERROR "${header}: cannot read the name in \"${head}\"")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    list(APPEND declared "${name}")
+    if(NOT name MATCHES "^Tavrine(Host)?_[A-Za-z0-9]+$")
+      list(APPEND misnamed "${name}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES declared)
+
+# ---- What the library exports -------------------------------------------------------------------
+execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
-set(bad "")
-set(count 0)
+set(exported "")
+set(not_functions "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-f]+ ([A-Za-z]) (.+)$")
-    set(name "${CMAKE_MATCH_2}")
-    if(NOT name MATCHES "^Tavrine(Host)?_[A-Za-z0-9]+$")
-      list(APPEND bad "${name}")
-    else()
-      math(EXPR count "${count} + 1")
+  if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) ([^@ ]+)")
+    list(APPEND exported "${CMAKE_MATCH_2}")
+    # A public call is a plain function in the text section, not data or a weak definition.
+    if(NOT CMAKE_MATCH_1 STREQUAL "T")
+      list(APPEND not_functions "${CMAKE_MATCH_2} (${CMAKE_MATCH_1})")
     endif()
   endif()
 endforeach()
-if(bad)
-  message(FATAL_ERROR "exported beyond the public calls: ${bad}")
+
+# ---- Compare ------------------------------------------------------------------------------------
+set(undeclared "")
+foreach(name IN LISTS exported)
+  if(NOT name IN_LIST declared)
+    list(APPEND undeclared "${name}")
+  endif()
+endforeach()
+set(missing "")
+foreach(name IN LISTS declared)
+  if(NOT name IN_LIST exported)
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+set(dropped "")
+foreach(name IN LISTS stable_calls)
+  if(NOT name IN_LIST declared)
+    list(APPEND dropped "${name}")
+  endif()
+endforeach()
+
+set(problems "")
+foreach(kind IN ITEMS undeclared missing not_functions misnamed dropped)
+  if(${kind})
+    list(JOIN ${kind} ", " names)
+    if(kind STREQUAL "undeclared")
+      string(APPEND problems "\n  exported but not declared in the public headers: ${names}")
+    elseif(kind STREQUAL "missing")
+      string(APPEND problems "\n  declared in the public headers but not exported: ${names}")
+    elseif(kind STREQUAL "not_functions")
+      string(APPEND problems "\n  exported as something other than a function: ${names}")
+    elseif(kind STREQUAL "misnamed")
+      string(APPEND problems "\n  declared without the Tavrine_ or TavrineHost_ prefix: ${names}")
+    else()
+      string(APPEND problems "\n  no longer declared though applications rely on them: ${names}")
+    endif()
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${LIBRARY}:${problems}")
 endif()
-message(STATUS "${count} public calls exported, nothing else")
+list(LENGTH exported count)
+message(STATUS "${count} functions exported, exactly those the public headers declare")
