@@ -1,6 +1,9 @@
-// Circle outlines: the plots of the midpoint walk, repeats included, and wrapped coordinates.
+// Circle outlines: the plots of the midpoint walk, repeats included, wrapped coordinates, and the
+// clip of the checked modes against the plain walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -16,16 +19,12 @@ using tavrine_test::Tally;
 
 namespace {
 
-// The midpoint walk with an exact decision term, calling plot(x, y) for every plot in order,
-// wrapped coordinates included.
-template <class Plot>
-void WalkCircle(uint32_t cx, uint32_t cy, uint32_t radius, Plot plot) {
+// The midpoint walk with an exact decision term, calling pass(i, y) for every pass in order.
+template <class Pass>
+void WalkPasses(uint32_t radius, Pass pass) {
     int64_t i = 0, y = radius, d = 1 - int64_t(radius);
     for (;;) {
-        const int64_t xs[] = {i, -i, i, -i, y, -y, y, -y};
-        const int64_t ys[] = {y, y, -y, -y, i, i, -i, -i};
-        for (int k = 0; k < 8; ++k)
-            plot(uint32_t(cx + xs[k]), uint32_t(cy + ys[k]));
+        pass(i, y);
         if (y <= i) break;
         if (d < 0) {
             d += 2 * i + 3;
@@ -35,6 +34,24 @@ void WalkCircle(uint32_t cx, uint32_t cy, uint32_t radius, Plot plot) {
         }
         ++i;
     }
+}
+
+// The eight points of a pass, as offsets from the centre, in plotting order.
+struct PassPoints {
+    int64_t xs[8], ys[8];
+};
+PassPoints PointsOf(int64_t i, int64_t y) {
+    return {{i, -i, i, -i, y, -y, y, -y}, {y, y, -y, -y, i, i, -i, -i}};
+}
+
+// Every plot of the walk in order, wrapped coordinates included.
+template <class Plot>
+void WalkCircle(uint32_t cx, uint32_t cy, uint32_t radius, Plot plot) {
+    WalkPasses(radius, [&](int64_t i, int64_t y) {
+        const PassPoints p = PointsOf(i, y);
+        for (int k = 0; k < 8; ++k)
+            plot(uint32_t(cx + p.xs[k]), uint32_t(cy + p.ys[k]));
+    });
 }
 
 std::vector<Point> CirclePlots(uint32_t cx, uint32_t cy, uint32_t radius) {
@@ -51,6 +68,91 @@ std::vector<Point> CirclePlotsOn(uint32_t w, uint32_t h, uint32_t cx, uint32_t c
         if (x < w && y < h) plots.push_back({x, y});
     });
     return plots;
+}
+
+// The walk's passes without walking, for radii up to 2^30 (up to there the library's 32-bit
+// decision term never wraps where it is tested, so its walk is this exact one). With Y(i) the
+// largest y such that i^2 + y(y - 1) < radius^2, the walk has y = Y(i) on every pass up to the
+// first one where Y(i) <= i + 1; if there Y(i) = i + 1, one more pass follows, whose y is one step
+// of the walk from there. Everything is found by bisection; checked against WalkPasses below.
+class ClosedFormPasses {
+  public:
+    explicit ClosedFormPasses(uint32_t radius)
+        : radius_(radius), square_(int64_t(radius) * radius) {
+        if (radius == 0) return;  // one pass, at y = 0
+        // The first pass with Y(i) <= i + 1 (true at i = radius - 1).
+        int64_t lo = -1, hi = radius - 1;
+        while (hi - lo > 1) {
+            const int64_t mid = (lo + hi) / 2;
+            (Y(mid) <= mid + 1 ? hi : lo) = mid;
+        }
+        regularEnd_ = last_ = hi;
+        const int64_t y = Y(hi);
+        if (y > hi) {
+            ++last_;
+            lastY_ = (hi + 1) * (hi + 1) + y * (y - 1) - square_ < 0 ? y : y - 1;
+        }
+    }
+
+    int64_t last() const { return last_; }  // index of the walk's last pass
+
+    // y on pass i, for 0 <= i <= last().
+    int64_t YAt(int64_t i) const { return i > regularEnd_ ? lastY_ : Y(i); }
+
+  private:
+    // For i < radius, where y = 0 qualifies; y = radius + 1 never does.
+    int64_t Y(int64_t i) const {
+        int64_t lo = 0, hi = int64_t(radius_) + 1;
+        while (hi - lo > 1) {
+            const int64_t mid = (lo + hi) / 2;
+            (i * i + mid * (mid - 1) < square_ ? lo : hi) = mid;
+        }
+        return lo;
+    }
+
+    uint32_t radius_;
+    int64_t square_;
+    int64_t regularEnd_ = 0, last_ = 0, lastY_ = 0;
+};
+
+// The walk seen from the display, for radii up to 2^30: each of the eight points of a pass has
+// cx +- i or cy +- i as a coordinate, so only the passes i that put one of those on a column or a
+// row of the display can land anything. Plots those passes in order, each point through
+// Tavrine_SetPixel. Its cost is the display's size, whatever the radius.
+void ClosedFormCircle(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r,
+                      uint32_t g, uint32_t b) {
+    TavrineDisplayProperties props;
+    TavrineHost_GetDisplayProperties(&props);
+    std::vector<int64_t> passes;
+    for (uint32_t x = 0; x < props.width; ++x) {
+        passes.push_back(uint32_t(x - cx));
+        passes.push_back(uint32_t(cx - x));
+    }
+    for (uint32_t y = 0; y < props.height; ++y) {
+        passes.push_back(uint32_t(y - cy));
+        passes.push_back(uint32_t(cy - y));
+    }
+    std::sort(passes.begin(), passes.end());
+    passes.erase(std::unique(passes.begin(), passes.end()), passes.end());
+    const ClosedFormPasses walk(radius);
+    for (int64_t i : passes) {
+        if (i > walk.last()) break;
+        const PassPoints p = PointsOf(i, walk.YAt(i));
+        for (int k = 0; k < 8; ++k)
+            Tavrine_SetPixel(s, uint32_t(cx + p.xs[k]), uint32_t(cy + p.ys[k]), r, g, b);
+    }
+}
+
+// A centre from which a circle of `radius` runs within a pixel or so of (px, py), on any side.
+template <class Rng>
+Point CentreThrough(int64_t px, int64_t py, uint32_t radius, Rng &rng) {
+    const int64_t along = rng() % (int64_t(radius) + 1);
+    const int64_t across = std::llround(std::sqrt(double(radius) * radius - double(along) * along));
+    int64_t dx = along, dy = across;
+    if (rng() & 1) std::swap(dx, dy);
+    if (rng() & 1) dx = -dx;
+    if (rng() & 1) dy = -dy;
+    return {uint32_t(px - dx), uint32_t(py - dy)};
 }
 
 TEST(Circle, SmallRadiiPlotTheirRepeats) {
@@ -160,16 +262,194 @@ TEST(Circle, AgreesWithTheReferenceWalk) {
     Tavrine_SetAlpha(255);
 }
 
-// A radius far beyond the display: only the arc that crosses it is drawn, exactly as the walk
-// places it.
-TEST(Circle, LargeRadiusCrossingTheDisplay) {
-    GuardedDisplay d(64, 48);
-    const uint32_t cx = 30, cy = uint32_t(-1000000 + 20), radius = 1000000;
-    const std::vector<Point> kept = CirclePlotsOn(64, 48, cx, cy, radius);
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(
-        CountPlots(d, true, [&](uint16_t *s) { Tavrine_Circle(s, cx, cy, radius, 255, 255, 255); }),
-        Tally(kept));
+TEST(Circle, ClosedFormFindsEveryPassOfTheWalk) {
+    std::vector<uint32_t> radii = {1000, 4097, 65535, 65536, 999999, 1 << 20};
+    for (uint32_t r = 0; r <= 300; ++r)
+        radii.push_back(r);
+    for (uint32_t radius : radii) {
+        const ClosedFormPasses closed(radius);
+        int64_t passes = 0;
+        WalkPasses(radius, [&](int64_t i, int64_t y) {
+            ++passes;
+            ASSERT_LE(i, closed.last()) << "radius " << radius;
+            ASSERT_EQ(closed.YAt(i), y) << "radius " << radius << " pass " << i;
+        });
+        EXPECT_EQ(passes, closed.last() + 1) << "radius " << radius;
+    }
+}
+
+// The checked modes start the walk part-way. A one-pixel display placed on one point of one pass
+// (each of its four kinds of coordinates in turn) must receive exactly the plots the whole walk
+// puts there: that pass's, and any other pass's that coincide with it.
+TEST(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
+    GuardedDisplay d(1, 1);
+    std::mt19937 rng(9);
+    std::vector<uint32_t> radii = {4096, 65537, (1 << 20) - 1};
+    for (uint32_t r = 1; r <= 150; ++r)
+        radii.push_back(r);
+    for (uint32_t radius : radii) {
+        std::vector<int64_t> ys;
+        WalkPasses(radius, [&](int64_t, int64_t y) { ys.push_back(y); });
+        const int64_t n = int64_t(ys.size());
+        // Plots of the whole walk at offset (a, b) from the centre: only passes a or b (up to
+        // sign) can have a point there.
+        const auto plotsAt = [&](int64_t a, int64_t b) {
+            int count = 0;
+            std::vector<int64_t> js = {std::abs(a)};
+            if (std::abs(b) != std::abs(a)) js.push_back(std::abs(b));
+            for (int64_t j : js) {
+                if (j >= n) continue;
+                const PassPoints p = PointsOf(j, ys[size_t(j)]);
+                for (int k = 0; k < 8; ++k)
+                    count += p.xs[k] == a && p.ys[k] == b;
+            }
+            return count;
+        };
+        std::vector<int64_t> probes;
+        for (int64_t i = 0; i < n; ++i) {
+            if (n <= 400 || i < 100 || i >= n - 100 || rng() % (uint32_t(n) / 200) == 0)
+                probes.push_back(i);
+        }
+        for (int64_t i : probes) {
+            const int64_t y = ys[size_t(i)];
+            const int64_t targets[4][2] = {{i, y}, {-i, -y}, {y, i}, {-y, -i}};
+            for (const auto &t : targets) {
+                const uint32_t cx = uint32_t(-t[0]), cy = uint32_t(-t[1]);
+                const auto counts = CountPlots(d, true, [&](uint16_t *s) {
+                    Tavrine_Circle(s, cx, cy, radius, 255, 255, 255);
+                });
+                const int expected = plotsAt(t[0], t[1]);
+                ASSERT_EQ(counts.empty() ? 0 : counts.begin()->second, expected)
+                    << "radius " << radius << " pass " << i << " offset " << t[0] << "," << t[1];
+            }
+        }
+    }
+}
+
+// Circles of radii up to 2^20, through the display or anywhere, against the plain walk through
+// the checked writers, drawn on top of each other in both checked modes and formats.
+TEST(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
+    const struct {
+        uint32_t w, h;
+        int32_t xPitch, yPitch;
+    } layouts[] = {{41, 29, 2, 82}, {29, 41, -82, 2}};
+    std::mt19937 rng(21);
+    for (const auto &l : layouts) {
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            for (int32_t mode : {9, 5}) {
+                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
+                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
+                int drawn = 0;
+                for (int n = 0; n < 40; ++n) {
+                    const uint32_t bits = rng() % 20;
+                    const uint32_t radius = n == 0 ? 1 << 20 : rng() % (2u << bits);
+                    const int64_t px = int64_t(rng() % (l.w + 8)) - 4;
+                    const int64_t py = int64_t(rng() % (l.h + 8)) - 4;
+                    const Point c =
+                        n % 4 == 3 ? Point{rng(), rng()} : CentreThrough(px, py, radius, rng);
+                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
+                    Tavrine_SetAlpha(rng());
+                    ASSERT_TRUE(fast.Install());
+                    Tavrine_SetDrawMode(mode);
+                    const std::vector<uint16_t> before = fast.Pixels();
+                    Tavrine_Circle(fast.surface(), c.first, c.second, radius, r, g, b);
+                    drawn += fast.Pixels() != before;
+                    ASSERT_TRUE(plain.Install());
+                    Tavrine_SetDrawMode(mode);
+                    WalkCircle(c.first, c.second, radius, [&](uint32_t x, uint32_t y) {
+                        Tavrine_SetPixel(plain.surface(), x, y, r, g, b);
+                    });
+                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                        << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
+                        << " radius " << radius << " mode " << mode << " format " << format;
+                }
+                EXPECT_GT(drawn, 15);
+                EXPECT_TRUE(fast.GuardsIntact());
+            }
+        }
+    }
+    Tavrine_SetAlpha(255);
+}
+
+// Radii up to 2^30. Walking them in full would take seconds each; these are drawn by the
+// thousand, so the test only finishes if the checked modes skip the passes off the display.
+TEST(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
+    // At the largest radius, centred 2^30 - 20 rows above the display: y stays at the radius
+    // while i^2 < radius (the decision term is (i + 1)^2 - radius until then), so the first
+    // passes draw row 20 outwards from x = 30 (twice at 30: i = 0 has two points there) and all
+    // later ones miss the display.
+    {
+        GuardedDisplay d(64, 48);
+        const uint32_t radius = 1u << 30;
+        std::vector<Point> row20 = {{30, 20}};
+        for (uint32_t x = 0; x < 64; ++x)
+            row20.push_back({x, 20});
+        EXPECT_EQ(CountPlots(d, true,
+                             [&](uint16_t *s) {
+                                 Tavrine_Circle(s, 30, 20 - radius, radius, 255, 255, 255);
+                             }),
+                  Tally(row20));
+    }
+
+    std::mt19937 rng(33);
+    GuardedDisplay fast(61, 47, TAVRINE_FORMAT_555, -2, 122);
+    GuardedDisplay closed(61, 47, TAVRINE_FORMAT_555, -2, 122);
+    int drawn = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const uint32_t bits = 20 + rng() % 10;
+        const uint32_t radius = n % 10 == 0 ? 1u << 30 : 1 + rng() % (1u << bits);
+        const int64_t px = int64_t(rng() % 71) - 5, py = int64_t(rng() % 57) - 5;
+        const Point c = n % 5 == 4 ? Point{rng(), rng()} : CentreThrough(px, py, radius, rng);
+        const int32_t mode = n % 2 ? 9 : 5;
+        const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
+        Tavrine_SetAlpha(rng());
+        ASSERT_TRUE(fast.Install());
+        Tavrine_SetDrawMode(mode);
+        const std::vector<uint16_t> before = fast.Pixels();
+        Tavrine_Circle(fast.surface(), c.first, c.second, radius, r, g, b);
+        drawn += fast.Pixels() != before;
+        ASSERT_TRUE(closed.Install());
+        Tavrine_SetDrawMode(mode);
+        ClosedFormCircle(closed.surface(), c.first, c.second, radius, r, g, b);
+        ASSERT_EQ(fast.Pixels(), closed.Pixels())
+            << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
+            << " radius " << radius;
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_TRUE(fast.GuardsIntact());
+    Tavrine_SetAlpha(255);
+}
+
+// A display 2^32 - 1 pixels wide (or high) takes every coordinate but one on that axis, so the
+// clip's runs cover almost everything and wrap. With both pitches 0 every pixel is one unit of
+// memory, which counts the writes.
+TEST(Circle, HugeDisplayKeepsWhatItsWriterAccepts) {
+    const struct {
+        bool wide;
+        uint32_t cx, cy, radius;
+    } cases[] = {
+        {true, 5, 100, 100},  {true, 0xFFFFFFF0u, 0xFFFFFF9Cu, 100},
+        {false, 100, 5, 100}, {false, 0xFFFFFF9Cu, 0xFFFFFFF8u, 100},
+        {true, 3, 20, 20},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint16_t> memory = {tavrine_test::kCanary, 0xFFFF, tavrine_test::kCanary};
+        const uint32_t w = c.wide ? 0xFFFFFFFF : 1, h = c.wide ? 1 : 0xFFFFFFFF;
+        const TavrineDisplayProperties props = {w, h, 0, 0, 16, TAVRINE_FORMAT_565};
+        ASSERT_TRUE(TavrineHost_UseExternalDisplay(&props, &memory[1], nullptr, nullptr));
+        Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
+        Tavrine_SetAlpha(0);
+        Tavrine_Circle(&memory[1], c.cx, c.cy, c.radius, 255, 255, 255);
+        Tavrine_SetAlpha(255);
+        int expected = 0;
+        WalkCircle(c.cx, c.cy, c.radius,
+                   [&](uint32_t x, uint32_t y) { expected += x < w && y < h; });
+        ASSERT_GT(expected, 0);
+        ASSERT_LT(expected, 32);
+        EXPECT_EQ(31 - (memory[1] >> 11), expected) << c.cx << "," << c.cy;
+        EXPECT_EQ(memory[0], tavrine_test::kCanary);
+        EXPECT_EQ(memory[2], tavrine_test::kCanary);
+    }
 }
 
 }  // namespace

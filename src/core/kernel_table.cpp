@@ -2,6 +2,7 @@
 #include "core/draw_mode.h"
 #include "core/pixel_format.h"
 #include "core/pixel_kernels.h"
+#include "draw/circle_kernels.h"
 #include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
 
@@ -17,13 +18,13 @@ constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack
         .modes =
             {
                 {WriteDirectSolid<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, false>,
-                 &WriteVSpan<Format, false, false>, WriteLineDirect},
+                 &WriteVSpan<Format, false, false>, WriteLineDirect, WriteCircleDirect},
                 {WriteClippedSolid<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, false>,
-                 &WriteVSpan<Format, true, false>, WriteLineClipped},
+                 &WriteVSpan<Format, true, false>, WriteLineClipped, WriteCircleClipped},
                 {WriteDirectBlend<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, true>,
-                 &WriteVSpan<Format, false, true>, WriteLineDirect},
+                 &WriteVSpan<Format, false, true>, WriteLineDirect, WriteCircleDirect},
                 {WriteClippedBlend<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, true>,
-                 &WriteVSpan<Format, true, true>, WriteLineClipped},
+                 &WriteVSpan<Format, true, true>, WriteLineClipped, WriteCircleClipped},
             },
     };
 }

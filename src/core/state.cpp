@@ -24,6 +24,7 @@ LibraryState g_state = {
     .writeHSpan = nullptr,
     .writeVSpan = nullptr,
     .writeLine = nullptr,
+    .writeCircle = nullptr,
     .format = nullptr,
 };
 

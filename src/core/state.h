@@ -35,6 +35,11 @@ using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_
 using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
                             uint8_t r, uint8_t g, uint8_t b);
 
+// Circle kernels: the plots of the midpoint walk, repeats included, in walk order, each through
+// writePixel. The checked modes walk only the passes that can land on the display.
+using CircleWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
+                              uint8_t r, uint8_t g, uint8_t b);
+
 // Everything that depends on the draw mode, for one pixel format.
 struct ModeKernels {
     PixelWriter writePixel;
@@ -42,6 +47,7 @@ struct ModeKernels {
     HSpanWriter writeHSpan;
     VSpanWriter writeVSpan;
     LineWriter writeLine;
+    CircleWriter writeCircle;
 };
 
 // The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
@@ -68,6 +74,7 @@ struct LibraryState {
     HSpanWriter writeHSpan;
     VSpanWriter writeVSpan;
     LineWriter writeLine;
+    CircleWriter writeCircle;
     const FormatKernels *format;
 };
 

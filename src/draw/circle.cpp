@@ -3,41 +3,246 @@
 // Points where octants meet are plotted once per octant that reaches them, so in the blended
 // modes they blend more than once; the walk keeps that rather than tracking which points it has
 // already drawn.
+//
+// The checked modes skip the passes that cannot land on the display. Up to a radius of 2^30 the
+// walk's state at any pass has a closed form, so the kernel jumps from one run of useful passes
+// to the next; see CircleClosedForm.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/state.h"
+#include "draw/circle_kernels.h"
 #include "tavrine.h"
 
-using tavrine::g_state;
+namespace tavrine {
+namespace {
+
+// The walk's state at the start of a pass: i along the octant, y across it, and the decision
+// term, which is tested as a signed number but kept in unsigned arithmetic so that for radii
+// near 2^31 and beyond it wraps rather than overflows.
+struct CirclePass {
+    uint32_t i, y, d;
+};
+
+constexpr CirclePass FirstPass(uint32_t radius) {
+    return {0, radius, 1u - radius};
+}
+
+// One step of the walk, from a pass with y > i to the next.
+inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
+    if (int32_t(d) < 0) {
+        d += 2u * i + 3u;
+    } else {
+        d += 2u * (i - y) + 5u;
+        --y;
+    }
+    ++i;
+}
+
+struct CirclePen {
+    uint16_t *surface;
+    uint32_t cx, cy;
+    uint8_t r, g, b;
+};
+
+// Plots the passes from `p` on, up to pass `last` or the end of the walk, whichever comes first.
+// Coordinates wrap like every unsigned coordinate: points above or left of the surface reach the
+// writer as large values. The walk ends whatever the decision term holds: i rises every pass and
+// y never does.
+void PlotPasses(const CirclePen &pen, CirclePass p, uint32_t last) {
+    const PixelWriter write = g_state.writePixel;
+    uint16_t *const s = pen.surface;
+    const uint32_t cx = pen.cx, cy = pen.cy;
+    const uint8_t r = pen.r, g = pen.g, b = pen.b;
+    uint32_t i = p.i, y = p.y, d = p.d;
+    for (;;) {
+        write(s, cx + i, cy + y, r, g, b);
+        write(s, cx - i, cy + y, r, g, b);
+        write(s, cx + i, cy - y, r, g, b);
+        write(s, cx - i, cy - y, r, g, b);
+        write(s, cx + y, cy + i, r, g, b);
+        write(s, cx - y, cy + i, r, g, b);
+        write(s, cx + y, cy - i, r, g, b);
+        write(s, cx - y, cy - i, r, g, b);
+        if (y <= i || i == last) return;
+        Advance(i, y, d);
+    }
+}
+
+// floor(sqrt(n)) for n < 2^63, exactly: the double square root only gives the first guess.
+uint64_t FloorSqrt(uint64_t n) {
+    uint64_t s = uint64_t(std::sqrt(double(n)));
+    while (s * s > n)
+        --s;
+    while ((s + 1) * (s + 1) <= n)
+        ++s;
+    return s;
+}
+
+// Passes first..last (empty when first > last), signed so that clamps can run past either end.
+struct PassRange {
+    int64_t first, last;
+};
+
+// The largest radius whose walk has the closed form below.
+//
+// In exact arithmetic the decision term at pass i is d = (i + 1)^2 + y(y - 1) - r^2: it starts at
+// 1 - r and each branch of the step adds exactly the change of that expression. Let Y(i) be the
+// largest y with i^2 + y(y - 1) < r^2; y starts at Y(0) = r. While y = Y(i) >= i + 2, the step
+// keeps y = Y(i + 1): d < 0 says y still qualifies at i + 1, and d >= 0 says it does not while
+// y - 1 does, as (i + 1)^2 + (y - 1)(y - 2) = i^2 + y(y - 1) + 2(i - y) + 3 < r^2. So every pass
+// that goes on has y = Y(i), and then the term lies in 2i + 1 - 2y .. 2i, which with i < y <= r
+// is within 1 - 2r .. 2r - 2: for r <= 2^30 inside the signed 32-bit range. Up to that radius
+// the wrapping term is exact wherever it is tested, and the walk is the exact one. (Walking
+// shows that the first radius whose walk departs from it is 2^30 + 43693; the bound here is the
+// one the argument gives.)
+constexpr uint32_t kClosedFormRadius = uint32_t(1) << 30;
+
+// The walk of a circle of radius 1..kClosedFormRadius, pass by pass, without walking it.
+//
+// Passes 0..regularEnd are regular: y is Y(i). regularEnd is the first pass with Y(i) <= i + 1;
+// there Y(i) is i or i + 1. If it is i the walk ends on it; otherwise one more pass follows, whose
+// y comes from one step of the walk.
+class CircleClosedForm {
+  public:
+    explicit CircleClosedForm(uint32_t radius)
+        : radius_(radius), square_(uint64_t(radius) * radius) {
+        // Y(i) <= i + 1  <=>  i^2 + (i + 2)(i + 1) >= r^2  <=>  (4i + 3)^2 >= 8r^2 - 7, that is
+        // 4i + 3 >= c for the smallest c with c^2 >= 8r^2 - 7; the first such i is c / 4.
+        const uint64_t c = FloorSqrt(8 * square_ - 8) + 1;
+        regularEnd_ = c / 4;
+        lastPass_ = YAt(regularEnd_) == regularEnd_ ? regularEnd_ : regularEnd_ + 1;
+    }
+
+    int64_t regularEnd() const { return int64_t(regularEnd_); }
+    int64_t lastPass() const { return int64_t(lastPass_); }
+
+    // The state at the start of pass i, for i <= lastPass().
+    CirclePass At(uint64_t i) const {
+        if (i > regularEnd_) {
+            CirclePass p = At(regularEnd_);
+            Advance(p.i, p.y, p.d);
+            return p;
+        }
+        const uint64_t y = YAt(i);
+        const uint64_t d = (i + 1) * (i + 1) + y * (y - 1) - square_;
+        return {uint32_t(i), uint32_t(y), uint32_t(d)};
+    }
+
+    // The regular passes whose y lies in a..b (0 <= a <= b <= radius). Y falls as i rises, so
+    // they are one run.
+    PassRange PassesWithYWithin(uint64_t a, uint64_t b) const {
+        const int64_t first = b >= radius_ ? 0 : LastPassWithYAtLeast(b + 1) + 1;
+        const int64_t last = std::min(LastPassWithYAtLeast(std::max<uint64_t>(a, 1)), regularEnd());
+        return {first, last};
+    }
+
+  private:
+    // Y(i) for i < radius: y(y - 1) < m  <=>  (2y - 1)^2 <= 4m - 3, with m = r^2 - i^2 >= 1.
+    uint64_t YAt(uint64_t i) const { return (FloorSqrt(4 * (square_ - i * i) - 3) + 1) / 2; }
+
+    // The last pass with Y(i) >= a, for 1 <= a <= radius: y(y - 1) grows with y from y = 1, so
+    // Y(i) >= a  <=>  i^2 + a(a - 1) < r^2.
+    int64_t LastPassWithYAtLeast(uint64_t a) const {
+        return int64_t(FloorSqrt(square_ - a * (a - 1) - 1));
+    }
+
+    uint64_t radius_;
+    uint64_t square_;
+    uint64_t regularEnd_ = 0;
+    uint64_t lastPass_ = 0;
+};
+
+// The runs of t in 0..tMax for which base + step * t (step +1 or -1, modulo 2^32) is below size:
+// over fewer than 2^32 values of t the coordinate wraps at most once, so there are at most two.
+// Appends them to `out` and returns the new count.
+int RunsBelow(uint32_t base, int step, uint32_t size, int64_t tMax, PassRange *out, int n) {
+    constexpr int64_t kWrap = int64_t(1) << 32;
+    const int64_t b = base, s = size;
+    const PassRange runs[2] = {
+        step > 0 ? PassRange{-b, s - 1 - b} : PassRange{b - s + 1, b},
+        step > 0 ? PassRange{kWrap - b, kWrap + s - 1 - b}
+                 : PassRange{b + kWrap - s + 1, b + kWrap},
+    };
+    for (const PassRange &run : runs) {
+        const PassRange clamped = {std::max<int64_t>(run.first, 0),
+                                   std::min<int64_t>(run.last, tMax)};
+        if (clamped.first <= clamped.last) out[n++] = clamped;
+    }
+    return n;
+}
+
+}  // namespace
+
+void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
+                       uint8_t g, uint8_t b) {
+    PlotPasses({surface, cx, cy, r, g, b}, FirstPass(radius), UINT32_MAX);
+}
+
+void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
+                        uint8_t g, uint8_t b) {
+    const CirclePen pen = {surface, cx, cy, r, g, b};
+    // Every plot lies within radius of the centre on both axes (i and y never exceed it), so a
+    // circle whose box is on the display puts every plot there and gains nothing from the clip.
+    const uint32_t width = g_state.display.width, height = g_state.display.height;
+    const bool boxOnDisplay = cx >= radius && cy >= radius && uint64_t(cx) + radius < width &&
+                              uint64_t(cy) + radius < height;
+    if (boxOnDisplay || radius == 0 || radius > kClosedFormRadius) {
+        PlotPasses(pen, FirstPass(radius), UINT32_MAX);
+        return;
+    }
+    const CircleClosedForm walk(radius);
+    const int64_t regularEnd = walk.regularEnd();
+
+    // Each of the eight points has i as one coordinate and y as the other, each offset from the
+    // centre with a sign. A pass can land a point only if the i-coordinate is below its display
+    // size (a run of passes per sign and wrap) and y puts the other one below its size (a run of
+    // y values, which the closed form turns into a run of passes).
+    PassRange alongX[4], alongY[4], acrossX[4], acrossY[4];
+    int nAlongX = 0, nAlongY = 0, nAcrossX = 0, nAcrossY = 0;
+    for (int step : {1, -1}) {
+        nAlongX = RunsBelow(cx, step, width, regularEnd, alongX, nAlongX);
+        nAlongY = RunsBelow(cy, step, height, regularEnd, alongY, nAlongY);
+        nAcrossX = RunsBelow(cx, step, width, radius, acrossX, nAcrossX);
+        nAcrossY = RunsBelow(cy, step, height, radius, acrossY, nAcrossY);
+    }
+    for (int k = 0; k < nAcrossX; ++k)
+        acrossX[k] = walk.PassesWithYWithin(uint64_t(acrossX[k].first), uint64_t(acrossX[k].last));
+    for (int k = 0; k < nAcrossY; ++k)
+        acrossY[k] = walk.PassesWithYWithin(uint64_t(acrossY[k].first), uint64_t(acrossY[k].last));
+
+    // The first four points are (cx +- i, cy +- y), the last four (cx +- y, cy +- i). The pass
+    // after the regular ones, if any, is always walked: it is one pass.
+    PassRange runs[2 * 4 * 4 + 1];
+    int n = 0;
+    const auto intersect = [&](const PassRange *a, int na, const PassRange *c, int nc) {
+        for (int j = 0; j < na; ++j) {
+            for (int k = 0; k < nc; ++k) {
+                const PassRange both = {std::max(a[j].first, c[k].first),
+                                        std::min(a[j].last, c[k].last)};
+                if (both.first <= both.last) runs[n++] = both;
+            }
+        }
+    };
+    intersect(alongX, nAlongX, acrossY, nAcrossY);
+    intersect(alongY, nAlongY, acrossX, nAcrossX);
+    if (walk.lastPass() > walk.regularEnd()) runs[n++] = {regularEnd + 1, regularEnd + 1};
+
+    // Walk the union of the runs in pass order, each pass once.
+    std::sort(runs, runs + n,
+              [](const PassRange &a, const PassRange &c) { return a.first < c.first; });
+    for (int k = 0; k < n;) {
+        PassRange merged = runs[k++];
+        while (k < n && runs[k].first <= merged.last + 1)
+            merged.last = std::max(merged.last, runs[k++].last);
+        PlotPasses(pen, walk.At(uint64_t(merged.first)), uint32_t(merged.last));
+    }
+}
+
+}  // namespace tavrine
 
 extern "C" void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                                uint32_t r, uint32_t g, uint32_t b) {
-    const uint8_t r8 = uint8_t(r), g8 = uint8_t(g), b8 = uint8_t(b);
-    const auto plot = [&](uint32_t x, uint32_t y) {
-        g_state.writePixel(surface, x, y, r8, g8, b8);
-    };
-    // Coordinates wrap like every unsigned coordinate: points above or left of the surface reach
-    // the writer as large values. The decision term is tested as a signed number but kept in
-    // unsigned arithmetic, so for radii near 2^31 and beyond it wraps rather than overflows.
-    // The walk ends whatever it holds: i rises every pass and y never does.
-    uint32_t i = 0, y = radius;
-    uint32_t d = 1u - radius;
-    for (;;) {
-        plot(cx + i, cy + y);
-        plot(cx - i, cy + y);
-        plot(cx + i, cy - y);
-        plot(cx - i, cy - y);
-        plot(cx + y, cy + i);
-        plot(cx - y, cy + i);
-        plot(cx + y, cy - i);
-        plot(cx - y, cy - i);
-        if (y <= i) break;
-        if (int32_t(d) < 0) {
-            d += 2u * i + 3u;
-        } else {
-            d += 2u * (i - y) + 5u;
-            --y;
-        }
-        ++i;
-    }
+    tavrine::g_state.writeCircle(surface, cx, cy, radius, uint8_t(r), uint8_t(g), uint8_t(b));
 }

@@ -1,0 +1,17 @@
+// The circle kernels of the draw modes. Both make the plots of the midpoint walk through
+// writePixel, in walk order and with every repeat. The clipped kernel, used by the bounds-checked
+// modes, works out in closed form which passes of the walk can land on the display and walks only
+// those, so a circle reaching far off the display costs no more than its on-screen part.
+#pragma once
+
+#include <cstdint>
+
+namespace tavrine {
+
+void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
+                       uint8_t g, uint8_t b);
+
+void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
+                        uint8_t g, uint8_t b);
+
+}  // namespace tavrine
