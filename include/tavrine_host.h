@@ -2,9 +2,12 @@
  * Tavrine host layer: where the display, the millisecond ticks and the load notifications come
  * from on a Linux host.
  *
- * At load the display is an in-memory frame buffer owned by the library, whose geometry comes from
- * the environment variable TAVRINE_DISPLAY ("memory:WIDTHxHEIGHT:565" or ":555"; the default is
- * "memory:240x320:565"). An application can instead hand over its own buffer.
+ * At load the display is chosen by the environment variable TAVRINE_DISPLAY:
+ *   "memory:WIDTHxHEIGHT:565" or ":555"  an in-memory frame buffer owned by the library;
+ *   "fbdev" or "fbdev:/dev/fbN"           a Linux frame-buffer device (fbdev alone is /dev/fb0).
+ * Without it, or when what it names cannot be used (a one-line message on stderr says why), the
+ * display is "memory:240x320:565". An application can later choose another display with the
+ * calls below, for example hand over its own buffer.
  */
 #ifndef TAVRINE_HOST_H
 #define TAVRINE_HOST_H
@@ -46,6 +49,20 @@ TAVRINE_API int TavrineHost_UseMemoryDisplay(uint32_t width, uint32_t height, ui
 TAVRINE_API int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props,
                                                uint16_t *frameBuffer, TavrinePresentFn present,
                                                void *user);
+
+/* Switches to the Linux frame-buffer device at `path` (for example "/dev/fb0"): reads its variable
+ * and fixed screen information, accepts 16 bits per pixel in a 5-6-5 layout (format word 0x80) or
+ * a 5-5-5 layout (0x40), takes the y pitch from the device's line length, and maps the frame
+ * buffer, so that Tavrine_BeginDraw hands out the visible screen. The mapping is undone and the
+ * device closed when another display is chosen and when the library unloads. Then delivers a load
+ * notification. Returns 1, or 0 with the previous display kept when the device cannot be opened,
+ * is not a frame buffer, or has another depth or layout; TavrineHost_LastError says why. */
+TAVRINE_API int TavrineHost_UseFramebufferDevice(const char *path);
+
+/* Why the last call that chose a display (TavrineHost_Use..., or TAVRINE_DISPLAY at load) failed,
+ * as one line of text without a newline; "" when the last such call succeeded. The text belongs to
+ * the library and stays valid until the next call that chooses a display. */
+TAVRINE_API const char *TavrineHost_LastError(void);
 
 /* Delivers one load notification, as a thread starting would: the display is re-read, the pixel
  * format re-chosen and the draw mode goes back to DM_CLIP | DM_SOLID; the blend factor and the

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 root=build-check
+# The window tests start their own Xvfb; here, where everything they need is installed, a skip
+# would hide a failure.
+export TAVRINE_REQUIRE_WINDOW_TEST=1
 
 stage() {
   local name=$1; shift

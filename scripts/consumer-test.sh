@@ -88,3 +88,22 @@ cmake --build "$work/cxx" >/dev/null
 uses_installed_library ldd "$work/cxx/consumer" ||
   fail "the C++ program does not load $libdir/libtavrine.so.$major"
 "$work/cxx/consumer"
+
+# ---- The window component, when it was built: find_package and pkg-config ---------------------
+if [ -f "$libdir/cmake/Tavrine/Tavrine-sdl.cmake" ]; then
+  cmp -s sdl/include/tavrine_sdl.h "$prefix/include/tavrine_sdl.h" ||
+    fail "tavrine_sdl.h is not installed as it is"
+  cmake -S tests/consumer/sdl -B "$work/sdl" -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$work/sdl.log" || {
+    cat "$work/sdl.log"
+    fail "find_package(Tavrine COMPONENTS sdl) does not configure"
+  }
+  cmake --build "$work/sdl" >/dev/null
+  uses_installed_library ldd "$work/sdl/consumer" ||
+    fail "the window program does not load $libdir/libtavrine.so.$major"
+  "$work/sdl/consumer"
+  # shellcheck disable=SC2046
+  "$cc" -std=c99 -pedantic -Wall -Wextra -Werror $(pkg-config --cflags tavrine-sdl) \
+    tests/consumer/sdl/consumer.c -o "$work/sdl/consumer-pc" $(pkg-config --libs tavrine-sdl)
+  LD_LIBRARY_PATH=$libdir "$work/sdl/consumer-pc"
+fi

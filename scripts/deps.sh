@@ -2,7 +2,9 @@
 # Installs, from Debian's packages, what building and testing Tavrine needs and the machine lacks.
 # Extra package names may be passed as arguments. Does nothing when everything is there.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libbenchmark-dev libpng-dev "$@")
+# libsdl2-dev: the window; xvfb, x11-apps (xwd) and imagemagick: the window's tests.
+packages=(cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libbenchmark-dev libpng-dev
+  libsdl2-dev xvfb x11-apps imagemagick "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

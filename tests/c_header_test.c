@@ -20,6 +20,10 @@ int main(void) {
                 g, b);
         return 1;
     }
+    if (TavrineHost_UseFramebufferDevice(NULL) != 0 || TavrineHost_LastError()[0] == '\0') {
+        fprintf(stderr, "a missing device path was not refused\n");
+        return 1;
+    }
     printf("%s\n", version);
     return 0;
 }

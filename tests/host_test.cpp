@@ -1,5 +1,6 @@
 // The host layer: display sources and the environment's choice of display at load.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -72,7 +73,9 @@ TEST(Host, SwitchingSourceIsALoadNotification) {
 
 // The display at load comes from TAVRINE_DISPLAY, read by a fresh process.
 std::string ProbeWith(const char *value, std::string *errors) {
-    const std::string errFile = testing::TempDir() + "tavrine_probe_err.txt";
+    // One file per test process: ctest runs the probing tests side by side.
+    const std::string errFile =
+        testing::TempDir() + "tavrine_probe_err_" + std::to_string(getpid()) + ".txt";
     std::string command = std::string("TAVRINE_DISPLAY='") + value + "' " TAVRINE_PROBE " 2>" +
                           errFile;
     FILE *pipe = popen(command.c_str(), "r");
@@ -87,36 +90,64 @@ std::string ProbeWith(const char *value, std::string *errors) {
         while (fgets(chunk.data(), int(chunk.size()), f) != nullptr) *errors += chunk.data();
         fclose(f);
     }
+    std::remove(errFile.c_str());
     return out;
 }
 
-TEST(Host, EnvironmentChoosesTheMemoryDisplayAtLoad) {
+TEST(Host, EnvironmentChoosesTheDisplayAtLoad) {
     const struct {
         const char *value;
         const char *record;
-        bool complains;
+        const char *reason;  // what the one-line complaint says; "" for none
     } cases[] = {
-        {"memory:240x320:565", "240 320 2 480 16 128\n", false},
-        {"memory:320x240:555", "320 240 2 640 16 64\n", false},
-        {"memory:1x1:565", "1 1 2 2 16 128\n", false},
-        {"", "240 320 2 480 16 128\n", true},
-        {"memory:320x240", "240 320 2 480 16 128\n", true},
-        {"memory:0x240:565", "240 320 2 480 16 128\n", true},
-        {"memory:320x240:444", "240 320 2 480 16 128\n", true},
-        {"memory:-5x240:565", "240 320 2 480 16 128\n", true},
-        {"memory:99999999999x1:565", "240 320 2 480 16 128\n", true},
-        {"window", "240 320 2 480 16 128\n", true},
+        {"memory:240x320:565", "240 320 2 480 16 128\n", ""},
+        {"memory:320x240:555", "320 240 2 640 16 64\n", ""},
+        {"memory:1x1:565", "1 1 2 2 16 128\n", ""},
+        {"", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:0x240:565", "240 320 2 480 16 128\n", "zero width or height"},
+        {"memory:320x240:444", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:-5x240:565", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:99999999999x1:565", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:50000x50000:565", "240 320 2 480 16 128\n", "too large"},
+        {"window", "240 320 2 480 16 128\n", "not memory:"},
+        {"fbdev:/nonexistent/fb7", "240 320 2 480 16 128\n", "/nonexistent/fb7: cannot open"},
+        {"fbdev:/dev/null", "240 320 2 480 16 128\n", "/dev/null: not a frame-buffer device"},
+        {"fbdev:", "240 320 2 480 16 128\n", "no device path"},
+        {"fbdevice", "240 320 2 480 16 128\n", "not memory:"},
     };
     for (const auto &c : cases) {
         std::string errors;
-        EXPECT_EQ(ProbeWith(c.value, &errors), c.record) << c.value;
-        if (c.complains) {
+        const std::string out = ProbeWith(c.value, &errors);
+        const size_t lineEnd = out.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << c.value;
+        EXPECT_EQ(out.substr(0, lineEnd + 1), c.record) << c.value;
+        // The application can read the same reason afterwards.
+        const std::string lastError = out.substr(lineEnd + 1);
+        if (c.reason[0] != '\0') {
             EXPECT_NE(errors.find("TAVRINE_DISPLAY"), std::string::npos) << c.value;
+            EXPECT_NE(errors.find(c.reason), std::string::npos) << c.value << ": " << errors;
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+            EXPECT_NE(lastError.find(c.reason), std::string::npos) << lastError;
+            std::string quoted = "(";
+            quoted.append(lastError, 0, lastError.size() - 1).append(")");
+            EXPECT_NE(errors.find(quoted), std::string::npos) << errors;
         } else {
             EXPECT_EQ(errors, "") << c.value;
+            EXPECT_EQ(lastError, "\n") << c.value;
         }
     }
+}
+
+// "fbdev" alone names the first frame-buffer device.
+TEST(Host, EnvironmentFbdevMeansTheFirstDevice) {
+    if (FILE *f = fopen("/dev/fb0", "r")) {
+        fclose(f);
+        GTEST_SKIP() << "this machine has a /dev/fb0; its screen is not the test's to take";
+    }
+    std::string errors;
+    EXPECT_EQ(ProbeWith("fbdev", &errors).substr(0, 21), "240 320 2 480 16 128\n");
+    EXPECT_NE(errors.find("fbdev: /dev/fb0: cannot open"), std::string::npos) << errors;
 }
 
 }  // namespace

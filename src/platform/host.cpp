@@ -1,8 +1,9 @@
-// The Linux host: display sources (the library's own memory buffer or the application's), the
-// tick counter, and the calls applications use to choose between them.
+// The Linux host: display sources (the library's own memory buffer, the application's, or a
+// frame-buffer device), the tick counter, and the calls applications use to choose between them.
 #include <time.h>
 
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -25,6 +26,9 @@ uint32_t MonotonicTicks() {
 }
 
 uint32_t (*g_ticks)() = MonotonicTicks;
+
+// Long enough for a device path and a system error text on one line.
+char g_hostError[320] = "";
 
 void FreeMemoryBuffer(DisplaySource &source) { std::free(source.frameBuffer); }
 
@@ -59,26 +63,80 @@ bool ParseMemoryDisplay(std::string_view text, uint32_t &width, uint32_t &height
     return true;
 }
 
+constexpr std::string_view kFramebufferPrefix = "fbdev";
+constexpr const char *kDefaultFramebuffer = "/dev/fb0";
+
+// Builds the source TAVRINE_DISPLAY names: "memory:WxH:565|555", "fbdev" (/dev/fb0) or
+// "fbdev:PATH". Returns false with the reason in the host error.
+bool MakeSourceFromName(const char *value, DisplaySource &out) {
+    const std::string_view name = value;
+    if (name == kFramebufferPrefix) return MakeFramebufferSource(kDefaultFramebuffer, out);
+    if (name.substr(0, kFramebufferPrefix.size() + 1) == "fbdev:") {
+        return MakeFramebufferSource(value + kFramebufferPrefix.size() + 1, out);
+    }
+    uint32_t width = 0, height = 0, format = 0;
+    if (!ParseMemoryDisplay(name, width, height, format)) {
+        SetHostError("not memory:WIDTHxHEIGHT:565 or :555, fbdev or fbdev:/dev/fbN");
+        return false;
+    }
+    return MakeMemorySource(width, height, format, out);
+}
+
 // The value comes from the environment: show it without letting control bytes reach a terminal.
 void ReportBadDisplay(const char *value) {
-    std::fputs("tavrine: TAVRINE_DISPLAY=\"", stderr);
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(value); *p != 0; ++p) {
-        std::fputc(*p >= 0x20 && *p < 0x7F ? *p : '?', stderr);
-    }
-    std::fprintf(stderr, "\" is not a usable display; using %.*s\n", int(kDefaultDisplay.size()),
-                 kDefaultDisplay.data());
+    char shown[128];
+    CopyPrintable(value, shown, sizeof shown);
+    std::fprintf(stderr,
+                 "tavrine: TAVRINE_DISPLAY=\"%s\" is not a usable display (%s); using %.*s\n",
+                 shown, g_hostError, int(kDefaultDisplay.size()), kDefaultDisplay.data());
 }
 
 }  // namespace
 
+void SetHostError(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_hostError, sizeof g_hostError, format, args);
+    va_end(args);
+}
+
+void ClearHostError() {
+    g_hostError[0] = '\0';
+}
+
+void CopyPrintable(const char *text, char *out, size_t size) {
+    if (size == 0) return;
+    if (text == nullptr) text = "(null)";
+    constexpr std::string_view kCut = "...";
+    size_t n = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; ++p) {
+        if (n + 1 == size) {
+            // Out of room: end on the marker, overwriting the last characters copied.
+            if (size > kCut.size()) kCut.copy(out + size - 1 - kCut.size(), kCut.size());
+            break;
+        }
+        out[n++] = *p >= 0x20 && *p < 0x7F ? char(*p) : '?';
+    }
+    out[n] = '\0';
+}
+
 bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, DisplaySource &out) {
-    if (width == 0 || height == 0) return false;
+    if (width == 0 || height == 0) {
+        SetHostError("memory display: zero width or height");
+        return false;
+    }
     // Every pixel index must fit the 32-bit signed arithmetic that addresses pixels, and the
     // y pitch its 32-bit field.
     const uint64_t pixels = uint64_t(width) * height;
-    if (pixels > uint64_t(INT32_MAX) || uint64_t(width) * 2 > uint64_t(INT32_MAX)) return false;
+    if (pixels > uint64_t(INT32_MAX) || uint64_t(width) * 2 > uint64_t(INT32_MAX)) {
+        SetHostError("memory display: %ux%u is too large", unsigned(width), unsigned(height));
+        return false;
+    }
     auto *buffer = static_cast<uint16_t *>(std::calloc(size_t(pixels), sizeof(uint16_t)));
-    if (buffer == nullptr) return false;
+    if (buffer == nullptr) {
+        SetHostError("memory display: out of memory for %ux%u", unsigned(width), unsigned(height));
+        return false;
+    }
     out = DisplaySource{
         .props = {.width = width,
                   .height = height,
@@ -90,6 +148,7 @@ bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, Dis
         .present = nullptr,
         .user = nullptr,
         .release = FreeMemoryBuffer,
+        .context = nullptr,
     };
     return true;
 }
@@ -107,14 +166,17 @@ void InstallSource(const DisplaySource &source) {
 
 void InstallSourceFromEnvironment() {
     const char *value = std::getenv("TAVRINE_DISPLAY");
-    uint32_t width = 0, height = 0, format = 0;
     DisplaySource source{};
-    if (value != nullptr && ParseMemoryDisplay(value, width, height, format) &&
-        MakeMemorySource(width, height, format, source)) {
-        InstallSource(source);
-        return;
+    ClearHostError();
+    if (value != nullptr) {
+        if (MakeSourceFromName(value, source)) {
+            InstallSource(source);
+            return;
+        }
+        // The reason stays in the host error for the application to read.
+        ReportBadDisplay(value);
     }
-    if (value != nullptr) ReportBadDisplay(value);
+    uint32_t width = 0, height = 0, format = 0;
     ParseMemoryDisplay(kDefaultDisplay, width, height, format);
     if (MakeMemorySource(width, height, format, source)) {
         InstallSource(source);
@@ -130,7 +192,9 @@ DisplayInfo GetDisplayProperties() {
     return DisplayInfo{p.width, p.height, p.xPitch, p.yPitch, p.bitsPerPixel, p.formatFlags};
 }
 
-uint16_t *BeginDraw() { return g_source.frameBuffer; }
+uint16_t *BeginDraw() {
+    return g_source.frameBuffer;
+}
 
 void EndDraw() {
     if (g_source.present != nullptr) g_source.present(g_source.user, g_source.frameBuffer);
@@ -148,20 +212,42 @@ int TavrineHost_UseMemoryDisplay(uint32_t width, uint32_t height, uint32_t forma
     DisplaySource source{};
     if (!MakeMemorySource(width, height, formatFlags, source)) return 0;
     InstallSource(source);
+    ClearHostError();
     return 1;
 }
 
 int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props, uint16_t *frameBuffer,
                                    TavrinePresentFn present, void *user) {
-    if (props == nullptr || props->width == 0 || props->height == 0) return 0;
+    if (props == nullptr) {
+        SetHostError("external display: no display record");
+        return 0;
+    }
+    if (props->width == 0 || props->height == 0) {
+        SetHostError("external display: zero width or height");
+        return 0;
+    }
     InstallSource(DisplaySource{
         .props = *props,
         .frameBuffer = frameBuffer,
         .present = present,
         .user = user,
         .release = nullptr,
+        .context = nullptr,
     });
+    ClearHostError();
     return 1;
+}
+
+int TavrineHost_UseFramebufferDevice(const char *path) {
+    DisplaySource source{};
+    if (!MakeFramebufferSource(path, source)) return 0;
+    InstallSource(source);
+    ClearHostError();
+    return 1;
+}
+
+const char *TavrineHost_LastError(void) {
+    return g_hostError;
 }
 
 void TavrineHost_Notify(void) { LibraryEntry(); }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the demo and runs it on the memory display: it draws its frames with every call of the
+# library and leaves the last one as tavrine-demo.png here, saying where and how fast it went.
+# Installs what is missing from Debian's packages first (when run as root), as check.sh does.
+# Options are passed on to the demo, e.g.: bash scripts/demo.sh --display 240x320:555 --window
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+# Quiet unless something goes wrong.
+mkdir -p build-demo
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DTAVRINE_BUILD_TESTS=OFF \
+  >build-demo/configure.log 2>&1 || { cat build-demo/configure.log; exit 1; }
+cmake --build build-demo -j "$(nproc)" --target tavrine-demo \
+  >build-demo/build.log 2>&1 || { cat build-demo/build.log; exit 1; }
+exec build-demo/examples/demo/tavrine-demo --out "$PWD/tavrine-demo.png" "$@"

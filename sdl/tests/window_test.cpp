@@ -1,0 +1,349 @@
+// The window on a real X server: a screenshot of it, taken by xwd from outside the process, shows
+// the frame buffer of the last Tavrine_EndDraw at the chosen scale and in the display's format,
+// and a close request from the window manager's side is reported, not fatal.
+//
+// The tests start their own Xvfb (a private display: no window manager, no compositor, a known
+// depth); without Xvfb they use $DISPLAY, and without either they are skipped with the reason,
+// unless TAVRINE_REQUIRE_WINDOW_TEST is set (as scripts/check.sh does), which makes that a failure.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tavrine.h"
+#include "tavrine_host.h"
+#include "tavrine_sdl.h"
+#include "x_window.h"
+
+extern char **environ;
+
+namespace {
+
+std::string g_noWindowReason;  // empty when the window tests can run
+
+bool OnPath(const char *program) {
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A private X server for the length of the test program.
+class PrivateXServer : public testing::Environment {
+  public:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!OnPath("xwd") || !OnPath("convert")) {
+            g_noWindowReason =
+                "xwd or ImageMagick's convert is missing (Debian: x11-apps, imagemagick)";
+            return;
+        }
+        if (!OnPath("Xvfb")) {
+            if (std::getenv("DISPLAY") == nullptr) {
+                g_noWindowReason =
+                    "no X server: Xvfb is not installed (Debian: xvfb) and DISPLAY "
+                    "is not set";
+            }
+            return;
+        }
+        std::string display;
+        if (!Start(display)) {
+            g_noWindowReason = "Xvfb did not start; its output is in " + log_;
+            return;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        std::remove(log_.c_str());
+    }
+
+  private:
+    // Xvfb picks a free display number itself and writes it to the descriptor it is given, so
+    // test runs side by side cannot pick the same one.
+    bool Start(std::string &display) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        log_ = testing::TempDir() + "tavrine_xvfb_" + std::to_string(getpid()) + ".log";
+        const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server starts over whenever its last client leaves, and
+        // refuses connections meanwhile; every window closed in a test is such a moment.
+        const char *argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
+                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
+                                         const_cast<char *const *>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid_ = 0;
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c;
+        // Xvfb is ready for clients once it has written the number; give it ten seconds.
+        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
+    }
+
+    pid_t pid_ = 0;
+    std::string log_;
+};
+
+const testing::Environment *const g_xServer = testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+#define SKIP_WITHOUT_X()                                                    \
+    do {                                                                    \
+        if (!g_noWindowReason.empty()) {                                    \
+            if (std::getenv("TAVRINE_REQUIRE_WINDOW_TEST") != nullptr) {    \
+                FAIL() << "the window test must run: " << g_noWindowReason; \
+            }                                                               \
+            GTEST_SKIP() << g_noWindowReason;                               \
+        }                                                                   \
+    } while (0)
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// The window's contents as the X server has them, read by xwd and turned into a binary PPM.
+bool TakeScreenshot(unsigned long windowId, Screenshot &shot) {
+    const std::string command =
+        "xwd -silent -id " + std::to_string(windowId) + " | convert xwd:- -depth 8 ppm:-";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    std::vector<unsigned char> data;
+    unsigned char chunk[65536];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    if (pclose(pipe) != 0) return false;
+    // "P6", width, height, maximum value, each followed by white space, then the pixels.
+    size_t at = 2;
+    int fields[3] = {};
+    if (data.size() < 2 || data[0] != 'P' || data[1] != '6') return false;
+    for (int &field : fields) {
+        while (at < data.size() && (std::isspace(data[at]) != 0 || data[at] == '#')) {
+            if (data[at] == '#') {
+                while (at < data.size() && data[at] != '\n')
+                    ++at;
+            } else {
+                ++at;
+            }
+        }
+        for (; at < data.size() && std::isdigit(data[at]) != 0; ++at) {
+            field = field * 10 + (data[at] - '0');
+        }
+    }
+    ++at;
+    shot.width = fields[0];
+    shot.height = fields[1];
+    if (fields[2] != 255 || data.size() - at != size_t(shot.width) * shot.height * 3) return false;
+    shot.rgb.assign(data.begin() + long(at), data.end());
+    return true;
+}
+
+// Every screen pixel shows its frame-buffer pixel: the top bits of each 8-bit channel are the
+// pixel's field, however the window widened it. Returns the number of pixels that differ.
+size_t CountMismatches(const Screenshot &shot, const std::vector<uint16_t> &frame, uint32_t width,
+                       uint32_t scale, bool is555, std::string &first) {
+    size_t bad = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint16_t p = frame[size_t(y / int(scale)) * width + size_t(x / int(scale))];
+            const unsigned fields[3] = {is555 ? (p >> 10) & 31u : p >> 11u,
+                                        is555 ? (p >> 5) & 31u : (p >> 5) & 63u, p & 31u};
+            const unsigned shifts[3] = {3, is555 ? 3u : 2u, 3};
+            const unsigned char *rgb = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && unsigned(rgb[c] >> shifts[c]) == fields[c];
+            if (!same && bad++ == 0) {
+                char text[128];
+                std::snprintf(text, sizeof text, "(%d, %d) shows %d %d %d for pixel 0x%04x", x, y,
+                              rgb[0], rgb[1], rgb[2], p);
+                first = text;
+            }
+        }
+    }
+    return bad;
+}
+
+// Draws random 16-bit values straight into the frame buffer and ends the frame.
+std::vector<uint16_t> DrawRandomFrame(uint32_t width, uint32_t height, std::mt19937 &random) {
+    uint16_t *screen = nullptr;
+    Tavrine_BeginDraw(&screen);
+    std::vector<uint16_t> frame(size_t(width) * height);
+    for (uint16_t &p : frame)
+        p = uint16_t(random());
+    std::copy(frame.begin(), frame.end(), screen);
+    Tavrine_EndDraw(&screen, 0);
+    return frame;
+}
+
+TEST(Window, ShowsEachFrameAtItsScaleInTheDisplaysFormat) {
+    SKIP_WITHOUT_X();
+    const struct {
+        uint32_t width, height, format, scale;
+    } cases[] = {
+        {64, 48, TAVRINE_FORMAT_565, 1},
+        {40, 30, TAVRINE_FORMAT_565, 3},
+        {50, 20, TAVRINE_FORMAT_555, 2},
+        {37, 23, TAVRINE_FORMAT_555, 1},  // an odd width: rows of an odd number of pixels
+    };
+    std::mt19937 random(8);
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.format == TAVRINE_FORMAT_555 ? ":555" : ":565") + " x" +
+                                  std::to_string(c.scale);
+        TavrineSdlWindow *window =
+            TavrineSdl_Open("window test", c.width, c.height, c.format, c.scale);
+        ASSERT_NE(window, nullptr) << TavrineSdl_LastError();
+        TavrineDisplayProperties p{};
+        ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.yPitch, int32_t(2 * c.width));
+        EXPECT_EQ(p.formatFlags, c.format);
+        const unsigned long id = X11WindowOf(TavrineSdl_GetSdlWindow(window));
+        ASSERT_NE(id, 0u) << label;
+
+        // Two frames: the window shows the second, and only once that frame has ended.
+        DrawRandomFrame(c.width, c.height, random);
+        const std::vector<uint16_t> shown = DrawRandomFrame(c.width, c.height, random);
+        uint16_t *screen = nullptr;
+        Tavrine_BeginDraw(&screen);
+        Tavrine_ClearScreen(screen, 255, 255, 255);  // drawn, but its frame has not ended
+
+        Screenshot shot;
+        ASSERT_TRUE(TakeScreenshot(id, shot)) << label;
+        EXPECT_EQ(shot.width, int(c.width * c.scale)) << label;
+        EXPECT_EQ(shot.height, int(c.height * c.scale)) << label;
+        std::string first;
+        EXPECT_EQ(
+            CountMismatches(shot, shown, c.width, c.scale, c.format == TAVRINE_FORMAT_555, first),
+            0u)
+            << label << ": first at " << first;
+
+        Tavrine_EndDraw(&screen, 0);
+        ASSERT_TRUE(TakeScreenshot(id, shot)) << label;
+        const std::vector<uint16_t> white(shown.size(),
+                                          c.format == TAVRINE_FORMAT_555 ? 0x7FFF : 0xFFFF);
+        EXPECT_EQ(
+            CountMismatches(shot, white, c.width, c.scale, c.format == TAVRINE_FORMAT_555, first),
+            0u)
+            << label << ": first at " << first;
+        TavrineSdl_Close(window);
+    }
+}
+
+TEST(Window, ReportsACloseRequestAndKeepsDrawingSafe) {
+    SKIP_WITHOUT_X();
+    TavrineSdlWindow *window = TavrineSdl_Open(nullptr, 32, 24, TAVRINE_FORMAT_565, 2);
+    ASSERT_NE(window, nullptr) << TavrineSdl_LastError();
+    EXPECT_EQ(TavrineSdl_WindowClosed(window), 0);
+    uint16_t *windowBuffer = nullptr;
+    Tavrine_BeginDraw(&windowBuffer);
+    Tavrine_EndDraw(&windowBuffer, 1);
+    EXPECT_EQ(TavrineSdl_WindowClosed(window), 0);
+
+    ASSERT_TRUE(SendCloseRequest(X11WindowOf(TavrineSdl_GetSdlWindow(window))));
+    // The request travels through the X server; wait for it, up to ten seconds.
+    int closed = 0;
+    for (int i = 0; i < 1000 && closed == 0; ++i) {
+        closed = TavrineSdl_WindowClosed(window);
+        if (closed == 0) SDL_Delay(10);
+    }
+    ASSERT_EQ(closed, 1);
+    EXPECT_NE(SDL_GetWindowFlags(TavrineSdl_GetSdlWindow(window)) & SDL_WINDOW_HIDDEN, 0u);
+
+    // Frames after the request still draw and present without harm.
+    uint16_t *screen = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        Tavrine_BeginDraw(&screen);
+        EXPECT_EQ(screen, windowBuffer);
+        Tavrine_ClearScreen(screen, 0, 0, 255);
+        Tavrine_EndDraw(&screen, 1);
+    }
+    EXPECT_EQ(TavrineSdl_WindowClosed(window), 1);
+
+    TavrineSdl_Close(window);
+    TavrineDisplayProperties p{};
+    ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+    EXPECT_EQ(p.width, 32u);
+    EXPECT_EQ(p.height, 24u);
+    EXPECT_EQ(p.formatFlags, TAVRINE_FORMAT_565);
+    Tavrine_BeginDraw(&screen);
+    EXPECT_NE(screen, nullptr);
+    EXPECT_NE(screen, windowBuffer);
+    Tavrine_SetPixel(screen, 31, 23, 255, 255, 255);
+    Tavrine_EndDraw(&screen, 1);
+}
+
+// These need no X server: the window refuses before it opens anything.
+TEST(Window, RefusesUnusableSizesAndKeepsThePreviousDisplay) {
+    const struct {
+        uint32_t width, height, scale;
+        const char *videoDriver;  // null: leave SDL's choice alone
+        const char *reason;
+    } cases[] = {
+        {0, 10, 1, nullptr, "zero size or scale"},
+        {10, 0, 1, nullptr, "zero size or scale"},
+        {10, 10, 0, nullptr, "zero size or scale"},
+        {20000, 10, 1, nullptr, "larger than 16384x16384"},
+        {1000, 1000, 17, nullptr, "at scale 17 is larger"},
+        {0x10000, 0x10000, 0x10000, nullptr, "larger than"},
+        {10, 10, 1, "no-such-driver", "cannot start SDL video"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(7, 5, TAVRINE_FORMAT_555), 1);
+        const char *saved = std::getenv("SDL_VIDEODRIVER");
+        const std::string previousDriver = saved != nullptr ? saved : "";
+        if (c.videoDriver != nullptr) setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
+        EXPECT_EQ(TavrineSdl_Open("refused", c.width, c.height, TAVRINE_FORMAT_565, c.scale),
+                  nullptr)
+            << c.reason;
+        if (c.videoDriver != nullptr) {
+            if (saved != nullptr) {
+                setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+            } else {
+                unsetenv("SDL_VIDEODRIVER");
+            }
+        }
+        EXPECT_NE(std::string(TavrineSdl_LastError()).find(c.reason), std::string::npos)
+            << TavrineSdl_LastError();
+        TavrineDisplayProperties p{};
+        ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+        EXPECT_EQ(p.width, 7u) << c.reason;
+        EXPECT_EQ(p.formatFlags, TAVRINE_FORMAT_555) << c.reason;
+    }
+    TavrineSdl_Close(nullptr);
+    EXPECT_EQ(TavrineSdl_WindowClosed(nullptr), 1);
+}
+
+}  // namespace

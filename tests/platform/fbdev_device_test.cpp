@@ -1,0 +1,355 @@
+// The frame-buffer source on a memory-backed device: what it accepts and how it lays the screen
+// out, what it refuses and why, and that everything it opens and maps is let go exactly once.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fbdev_device.h"
+#include "support/guarded_display.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine::platform::FramebufferDevice;
+using tavrine::platform::SetFramebufferDevice;
+using tavrine_test::GuardedDisplay;
+
+namespace {
+
+constexpr int kFirstDescriptor = 40;
+
+// A frame-buffer device in memory. Each failure field, when nonzero, is the errno its call fails
+// with.
+struct FakeDevice {
+    fb_var_screeninfo var{};
+    fb_fix_screeninfo fix{};
+    std::vector<unsigned char> memory;
+    int openFails = 0, varFails = 0, fixFails = 0, mapFails = 0;
+    bool report = false;  // say on stderr when the device is let go
+
+    std::string openedPath;
+    int opens = 0, closes = 0, maps = 0, unmaps = 0;
+    std::vector<int> closed;
+    size_t mappedLength = 0;
+    void *unmappedAddress = nullptr;
+    size_t unmappedLength = 0;
+};
+
+FakeDevice *g_fake = nullptr;
+
+int FakeOpen(const char *path) {
+    if (g_fake->openFails != 0) {
+        errno = g_fake->openFails;
+        return -1;
+    }
+    g_fake->openedPath = path;
+    return kFirstDescriptor + g_fake->opens++;
+}
+
+int FakeGetVariableInfo(int, fb_var_screeninfo *out) {
+    if (g_fake->varFails != 0) {
+        errno = g_fake->varFails;
+        return -1;
+    }
+    *out = g_fake->var;
+    return 0;
+}
+
+int FakeGetFixedInfo(int, fb_fix_screeninfo *out) {
+    if (g_fake->fixFails != 0) {
+        errno = g_fake->fixFails;
+        return -1;
+    }
+    *out = g_fake->fix;
+    return 0;
+}
+
+// Like the kernel, refuses a mapping longer than the device's memory.
+void *FakeMap(int, size_t length) {
+    if (g_fake->mapFails != 0 || length > g_fake->memory.size()) {
+        errno = g_fake->mapFails != 0 ? g_fake->mapFails : EINVAL;
+        return MAP_FAILED;
+    }
+    ++g_fake->maps;
+    g_fake->mappedLength = length;
+    return g_fake->memory.data();
+}
+
+int FakeUnmap(void *address, size_t length) {
+    ++g_fake->unmaps;
+    g_fake->unmappedAddress = address;
+    g_fake->unmappedLength = length;
+    if (g_fake->report) std::fprintf(stderr, "unmapped %zu bytes\n", length);
+    return 0;
+}
+
+int FakeClose(int fd) {
+    ++g_fake->closes;
+    g_fake->closed.push_back(fd);
+    if (g_fake->report) std::fprintf(stderr, "closed %d\n", fd);
+    return 0;
+}
+
+constexpr FramebufferDevice kFakeDevice = {
+    .open = FakeOpen,
+    .getVariableInfo = FakeGetVariableInfo,
+    .getFixedInfo = FakeGetFixedInfo,
+    .map = FakeMap,
+    .unmap = FakeUnmap,
+    .close = FakeClose,
+};
+
+// A width x height screen of 16-bit pixels, `lineLength` bytes a line, in the given layout.
+FakeDevice MakeDevice(uint32_t width, uint32_t height, uint32_t lineLength, bool is565) {
+    FakeDevice d;
+    d.var.xres = d.var.xres_virtual = width;
+    d.var.yres = d.var.yres_virtual = height;
+    d.var.bits_per_pixel = 16;
+    d.var.red = {is565 ? 11u : 10u, 5, 0};
+    d.var.green = {5, is565 ? 6u : 5u, 0};
+    d.var.blue = {0, 5, 0};
+    d.fix.type = FB_TYPE_PACKED_PIXELS;
+    d.fix.visual = FB_VISUAL_TRUECOLOR;
+    d.fix.line_length = lineLength;
+    d.fix.smem_len = lineLength * height;
+    d.memory.assign(d.fix.smem_len, 0xEE);
+    return d;
+}
+
+uint16_t PixelAtByte(const FakeDevice &d, size_t offset) {
+    uint16_t value;
+    std::memcpy(&value, d.memory.data() + offset, sizeof value);
+    return value;
+}
+
+class FramebufferSource : public testing::Test {
+  protected:
+    void SetUp() override {
+        SetFramebufferDevice(&kFakeDevice);
+        ASSERT_TRUE(previous_.Install());
+    }
+    void TearDown() override {
+        // Whatever the test left installed is let go while its device still exists.
+        TavrineHost_UseMemoryDisplay(1, 1, TAVRINE_FORMAT_565);
+        SetFramebufferDevice(nullptr);
+        g_fake = nullptr;
+    }
+
+    void ExpectPreviousDisplay(const std::string &label) {
+        TavrineDisplayProperties p{};
+        ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+        EXPECT_EQ(p.width, previous_.width()) << label;
+        EXPECT_EQ(p.formatFlags, TAVRINE_FORMAT_555) << label;
+        uint16_t *surface = nullptr;
+        EXPECT_EQ(Tavrine_BeginDraw(&surface), previous_.surface()) << label;
+        Tavrine_EndDraw(&surface, 0);
+    }
+
+    GuardedDisplay previous_{5, 3, TAVRINE_FORMAT_555};
+};
+
+TEST_F(FramebufferSource, DrawsOnTheVisibleScreenInTheDevicesLayout) {
+    const struct {
+        bool is565;
+        uint32_t transpOffset, transpLength;  // 5-5-5 drivers may call bit 15 transparency
+        uint32_t format;
+        uint16_t red;
+    } layouts[] = {
+        {true, 0, 0, TAVRINE_FORMAT_565, 0xF800},
+        {false, 0, 0, TAVRINE_FORMAT_555, 0x7C00},
+        {false, 15, 1, TAVRINE_FORMAT_555, 0x7C00},
+    };
+    for (const auto &l : layouts) {
+        // Lines padded past the 10 pixels of the screen, as many devices have them.
+        FakeDevice fake = MakeDevice(10, 6, 24, l.is565);
+        fake.var.transp = {l.transpOffset, l.transpLength, 0};
+        g_fake = &fake;
+        ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb3"), 1) << TavrineHost_LastError();
+        EXPECT_STREQ(TavrineHost_LastError(), "");
+        EXPECT_EQ(fake.openedPath, "/dev/fb3");
+        EXPECT_EQ(fake.mappedLength, fake.memory.size());
+
+        TavrineDisplayProperties p{};
+        ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+        EXPECT_EQ(p.width, 10u);
+        EXPECT_EQ(p.height, 6u);
+        EXPECT_EQ(p.xPitch, 2);
+        EXPECT_EQ(p.yPitch, 24);
+        EXPECT_EQ(p.bitsPerPixel, 16);
+        EXPECT_EQ(p.formatFlags, l.format);
+
+        uint16_t *screen = nullptr;
+        ASSERT_EQ(Tavrine_BeginDraw(&screen), reinterpret_cast<uint16_t *>(fake.memory.data()));
+        Tavrine_ClearScreen(screen, 0, 0, 0);
+        Tavrine_SetPixel(screen, 9, 5, 255, 0, 0);
+        Tavrine_SetPixel(screen, 10, 0, 255, 255, 255);  // off the screen: into the padding
+        Tavrine_EndDraw(&screen, 0);
+        for (size_t offset = 0; offset < fake.memory.size(); offset += 2) {
+            const size_t x = offset % 24 / 2, y = offset / 24;
+            const uint16_t expected = x >= 10 ? 0xEEEE : x == 9 && y == 5 ? l.red : 0;
+            ASSERT_EQ(PixelAtByte(fake, offset), expected) << "x " << x << " y " << y;
+        }
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+        EXPECT_EQ(fake.unmaps, 1);
+        EXPECT_EQ(fake.closes, 1);
+    }
+}
+
+// The visible screen may be panned inside a larger virtual one, and the device's memory may start
+// part-way into a page, which the mapping then begins with.
+TEST_F(FramebufferSource, FindsAPannedScreenInUnalignedMemory) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    FakeDevice fake = MakeDevice(8, 4, 32, true);
+    fake.var.yres_virtual = 8;
+    fake.var.xres_virtual = 16;
+    fake.var.xoffset = 3;
+    fake.var.yoffset = 4;
+    fake.fix.smem_len = 32 * 8;
+    fake.fix.smem_start = 7 * page + 96;
+    fake.memory.assign(96 + fake.fix.smem_len, 0);
+    g_fake = &fake;
+    ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb1"), 1) << TavrineHost_LastError();
+    EXPECT_EQ(fake.mappedLength, 96u + 32 * 8);
+    uint16_t *screen = nullptr;
+    Tavrine_BeginDraw(&screen);
+    EXPECT_EQ(reinterpret_cast<unsigned char *>(screen), fake.memory.data() + 96 + 4 * 32 + 3 * 2);
+    Tavrine_SetPixel(screen, 7, 3, 0, 0, 255);
+    Tavrine_EndDraw(&screen, 0);
+    EXPECT_EQ(PixelAtByte(fake, 96 + (4 + 3) * 32 + (3 + 7) * 2), 0x001F);
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+    EXPECT_EQ(fake.unmappedAddress, fake.memory.data());
+    EXPECT_EQ(fake.unmappedLength, fake.mappedLength);
+}
+
+TEST_F(FramebufferSource, RefusesWhatItCannotDrawAndKeepsThePreviousDisplay) {
+    const struct {
+        const char *what;
+        std::function<void(FakeDevice &)> spoil;
+        const char *reason;
+    } cases[] = {
+        {"no device", [](FakeDevice &d) { d.openFails = ENOENT; },
+         "/dev/fb9: cannot open: No such file or directory"},
+        {"no permission", [](FakeDevice &d) { d.openFails = EACCES; },
+         "/dev/fb9: cannot open: Permission denied"},
+        {"no variable information", [](FakeDevice &d) { d.varFails = ENOTTY; },
+         "/dev/fb9: not a frame-buffer device: Inappropriate ioctl for device"},
+        {"no fixed information", [](FakeDevice &d) { d.fixFails = EINVAL; },
+         "/dev/fb9: not a frame-buffer device: Invalid argument"},
+        {"32 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 32; },
+         "32 bits per pixel; only 16-bit displays can be drawn"},
+        {"8 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 8; }, "8 bits per pixel"},
+        {"planes", [](FakeDevice &d) { d.fix.type = FB_TYPE_PLANES; },
+         "not packed direct-colour pixels (type 1, visual 2)"},
+        {"palette", [](FakeDevice &d) { d.fix.visual = FB_VISUAL_PSEUDOCOLOR; },
+         "not packed direct-colour pixels (type 0, visual 3)"},
+        {"blue on top",
+         [](FakeDevice &d) {
+             d.var.red.offset = 0;
+             d.var.blue.offset = 11;
+         },
+         "layout red 0:5 green 5:6 blue 11:5 (offset:length) is neither 5-6-5 nor 5-5-5"},
+        {"4-4-4",
+         [](FakeDevice &d) {
+             d.var.red = {8, 4, 0};
+             d.var.green = {4, 4, 0};
+             d.var.blue = {0, 4, 0};
+         },
+         "red 8:4 green 4:4 blue 0:4"},
+        {"5-6-5 red with 5-bit green", [](FakeDevice &d) { d.var.green.length = 5; },
+         "red 11:5 green 5:5 blue 0:5"},
+        {"bits reversed", [](FakeDevice &d) { d.var.green.msb_right = 1; }, "neither 5-6-5"},
+        {"no lines", [](FakeDevice &d) { d.var.yres = 0; }, "reports a 10x0 screen"},
+        {"short lines", [](FakeDevice &d) { d.fix.line_length = 18; },
+         "a line length of 18 bytes cannot hold 10 16-bit pixels"},
+        {"odd lines", [](FakeDevice &d) { d.fix.line_length = 21; }, "line length of 21 bytes"},
+        {"huge lines",
+         [](FakeDevice &d) {
+             d.fix.line_length = 0x80000000u;
+             d.fix.smem_len = 0xFFFFFFFFu;
+         },
+         "line length of 2147483648 bytes"},
+        {"too little memory", [](FakeDevice &d) { d.fix.smem_len = 24 * 5 + 19; },
+         "the visible 10x6 screen at (0, 0) does not fit the 139 bytes of frame-buffer memory"},
+        {"panned past the memory", [](FakeDevice &d) { d.var.yoffset = 1; },
+         "screen at (0, 1) does not fit the 144 bytes"},
+        {"odd memory start", [](FakeDevice &d) { d.fix.smem_start = 0x10001; },
+         "not aligned for 16-bit pixels"},
+        {"cannot map", [](FakeDevice &d) { d.mapFails = ENOMEM; },
+         "cannot map the frame buffer: Cannot allocate memory"},
+    };
+    for (const auto &c : cases) {
+        FakeDevice fake = MakeDevice(10, 6, 24, true);
+        c.spoil(fake);
+        g_fake = &fake;
+        EXPECT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb9"), 0) << c.what;
+        const std::string error = TavrineHost_LastError();
+        EXPECT_EQ(error.rfind("fbdev: /dev/fb9: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        ExpectPreviousDisplay(c.what);
+        EXPECT_EQ(fake.closes, fake.opens) << c.what;
+        EXPECT_EQ(fake.unmaps, fake.maps) << c.what;
+    }
+}
+
+TEST_F(FramebufferSource, IsLetGoOnceWhenAnotherDisplayIsChosen) {
+    const struct {
+        const char *what;
+        std::function<int()> choose;
+    } successors[] = {
+        {"memory", [] { return TavrineHost_UseMemoryDisplay(3, 3, TAVRINE_FORMAT_565); }},
+        {"external",
+         [] {
+             static GuardedDisplay next(4, 4);
+             return int(next.Install());
+         }},
+        {"the same device again", [] { return TavrineHost_UseFramebufferDevice("/dev/fb0"); }},
+    };
+    for (const auto &s : successors) {
+        FakeDevice fake = MakeDevice(10, 6, 24, true);
+        g_fake = &fake;
+        ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << s.what;
+        EXPECT_EQ(fake.unmaps + fake.closes, 0) << s.what;
+        ASSERT_EQ(s.choose(), 1) << s.what;
+        // The first opening is let go; a second one (the same device again) stays open.
+        EXPECT_EQ(fake.unmaps, 1) << s.what;
+        EXPECT_EQ(fake.unmappedAddress, fake.memory.data()) << s.what;
+        EXPECT_EQ(fake.unmappedLength, fake.memory.size()) << s.what;
+        EXPECT_EQ(fake.closed, std::vector<int>{kFirstDescriptor}) << s.what;
+        EXPECT_EQ(fake.maps - fake.unmaps, fake.opens - 1) << s.what;
+        // A refused choice does not let go of the current display.
+        FakeDevice broken = MakeDevice(10, 6, 24, false);
+        broken.var.bits_per_pixel = 24;
+        g_fake = &broken;
+        EXPECT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 0) << s.what;
+        EXPECT_EQ(fake.unmaps, 1) << s.what;
+        g_fake = &fake;
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(1, 1, TAVRINE_FORMAT_565), 1);
+        EXPECT_EQ(fake.unmaps, fake.maps) << s.what;
+        EXPECT_EQ(fake.closes, fake.opens) << s.what;
+    }
+}
+
+// The library unloads at process exit, and the device goes with it.
+TEST_F(FramebufferSource, IsLetGoAtExit) {
+    EXPECT_EXIT(
+        {
+            // Left to the end of the process: the library lets go of it after static objects
+            // are destroyed.
+            g_fake = new FakeDevice(MakeDevice(10, 6, 24, true));
+            g_fake->report = true;
+            SetFramebufferDevice(&kFakeDevice);
+            if (TavrineHost_UseFramebufferDevice("/dev/fb0") != 1) std::_Exit(3);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "unmapped 144 bytes\nclosed 40\n");
+}
+
+}  // namespace

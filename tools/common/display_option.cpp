@@ -1,0 +1,55 @@
+// The --display option and the counts the tools take, read strictly: a value either means exactly
+// what it says or is refused with a message.
+#include "display_option.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "tavrine_host.h"
+
+namespace tavrine_tools {
+namespace {
+
+// A decimal number of at least 1 at the front of `text`, which is then moved past it.
+bool TakeNumber(std::string_view &text, uint32_t &out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (error != std::errc() || end == text.data() || out == 0) return false;
+    text.remove_prefix(size_t(end - text.data()));
+    return true;
+}
+
+}  // namespace
+
+bool ParseDisplayOption(const std::string &text, DisplayChoice &out, std::string &error) {
+    std::string_view rest = text;
+    DisplayChoice d;
+    bool ok = TakeNumber(rest, d.width) && !rest.empty() && rest.front() == 'x';
+    if (ok) rest.remove_prefix(1);
+    ok = ok && TakeNumber(rest, d.height) && !rest.empty() && rest.front() == ':';
+    if (ok) rest.remove_prefix(1);
+    if (ok && rest == "565") {
+        d.formatFlags = TAVRINE_FORMAT_565;
+    } else if (ok && rest == "555") {
+        d.formatFlags = TAVRINE_FORMAT_555;
+    } else {
+        error = "\"" + text + "\" is not WIDTHxHEIGHT:565 or WIDTHxHEIGHT:555 (e.g. 320x240:565)";
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+std::string Describe(const DisplayChoice &display) {
+    return std::to_string(display.width) + "x" + std::to_string(display.height) +
+           (display.formatFlags == TAVRINE_FORMAT_555 ? " 5-5-5" : " 5-6-5");
+}
+
+bool ParseCount(const std::string &text, uint32_t max, uint32_t &out) {
+    std::string_view rest = text;
+    uint32_t value = 0;
+    if (!TakeNumber(rest, value) || !rest.empty() || value > max) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace tavrine_tools

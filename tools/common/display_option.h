@@ -1,0 +1,24 @@
+// The --display WIDTHxHEIGHT:565|555 option shared by the tools and the demo.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavrine_tools {
+
+struct DisplayChoice {
+    uint32_t width = 0, height = 0;
+    uint32_t formatFlags = 0;  // TAVRINE_FORMAT_565 or TAVRINE_FORMAT_555
+};
+
+// Reads "320x240:565" or "320x240:555" (a size of at least 1x1). Returns false, with `error`
+// saying what is wrong, for anything else.
+bool ParseDisplayOption(const std::string &text, DisplayChoice &out, std::string &error);
+
+// "320x240 5-6-5", for messages.
+std::string Describe(const DisplayChoice &display);
+
+// Reads a whole number from 1 to `max` (for --frames, --scale). False for anything else.
+bool ParseCount(const std::string &text, uint32_t max, uint32_t &out);
+
+}  // namespace tavrine_tools
