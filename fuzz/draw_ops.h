@@ -1,0 +1,23 @@
+// The calls of the drawing fuzzer, by the input byte (taken modulo kOpCount) that selects them.
+// New calls go at the end so that saved inputs keep their meaning.
+#pragma once
+
+#include <cstdint>
+
+namespace tavrine_fuzz::draw_ops {
+
+enum Op : uint8_t {
+    kSetDrawMode,  // four bytes: the mode argument
+    kSetAlpha,     // four bytes
+    kSetPixel,     // x, y, colour
+    kGetPixel,     // x, y
+    kClearScreen,  // colour
+    kHLine,        // x0, x1, y, colour
+    kVLine,        // x, y0, y1, colour
+    kBeginDraw,    // nothing (the tick counter reads four bytes, twice)
+    kEndDraw,      // one byte: meter flag -1, 0 or 1 (a drawn meter reads four bytes of ticks)
+    kNotify,       // nothing: a load notification
+    kOpCount
+};
+
+}  // namespace tavrine_fuzz::draw_ops

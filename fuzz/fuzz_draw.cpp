@@ -1,0 +1,165 @@
+// Fuzz target for the drawing calls. The input chooses a display (size, format, layout) and then a
+// sequence of calls. In the bounds-checked modes every coordinate may be anything at all; in the
+// unchecked modes they are kept on the display, as the caller must. Whatever the sequence, nothing
+// outside the display's pixels may change: the guard pages fault at once, the canaries are checked
+// at the end, and pixel reads must come back as the display's format can hold them.
+#include <cstddef>
+#include <cstdint>
+
+#include "draw_ops.h"
+#include "fuzz_input.h"
+#include "guarded_surface.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using namespace tavrine_fuzz::draw_ops;
+using tavrine_fuzz::Component;
+using tavrine_fuzz::Fail;
+using tavrine_fuzz::FuzzInput;
+using tavrine_fuzz::GuardedSurface;
+
+namespace {
+
+// Frame timing reads the tick counter; here the input supplies the readings.
+FuzzInput *g_ticks = nullptr;
+uint32_t InputTicks() {
+    return g_ticks != nullptr ? g_ticks->U32() : 0;
+}
+
+constexpr int kMaxCalls = 512;
+// Pixels an input may ask for in all (a clear costs the whole display): enough for every call
+// to do its worst on a small display, and a cap on how long one input on a large display runs.
+constexpr int64_t kPixelBudget = int64_t(1) << 22;
+
+class Session {
+  public:
+    Session(GuardedSurface &display, FuzzInput &in)
+        : d_(display), in_(in), surface_(display.surface()), frame_(surface_) {}
+
+    void Run() {
+        for (int calls = 0; calls < kMaxCalls && budget_ > 0 && !in_.empty(); ++calls) {
+            Step(in_.U8() % kOpCount);
+        }
+    }
+
+  private:
+    // A coordinate on the x or y axis: anything in a checked mode, on the display otherwise.
+    uint32_t X() { return Coordinate(d_.width()); }
+    uint32_t Y() { return Coordinate(d_.height()); }
+    uint32_t Coordinate(uint32_t extent) {
+        return checked_ ? tavrine_fuzz::WildCoordinate(in_, extent)
+                        : tavrine_fuzz::InsideCoordinate(in_, extent);
+    }
+
+    void Step(uint8_t op) {
+        switch (op) {
+            case kSetDrawMode: {
+                const int32_t mode = int32_t(in_.U32());
+                Tavrine_SetDrawMode(mode);
+                checked_ = (mode & DM_CLIP) != 0;
+                break;
+            }
+            case kSetAlpha:
+                Tavrine_SetAlpha(in_.U32());
+                break;
+            case kSetPixel: {
+                const uint32_t x = X(), y = Y();
+                const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+                Tavrine_SetPixel(surface_, x, y, r, g, b);
+                break;
+            }
+            case kGetPixel: {
+                const uint32_t x = X(), y = Y();
+                GetPixel(x, y);
+                break;
+            }
+            case kClearScreen: {
+                budget_ -= int64_t(d_.width()) * d_.height();
+                const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+                Tavrine_ClearScreen(surface_, r, g, b);
+                break;
+            }
+            case kHLine: {
+                budget_ -= d_.width();
+                const uint32_t x0 = X(), x1 = X(), y = Y();
+                const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+                Tavrine_HLine(surface_, x0, x1, y, r, g, b);
+                break;
+            }
+            case kVLine: {
+                budget_ -= d_.height();
+                const uint32_t x = X(), y0 = Y(), y1 = Y();
+                const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+                Tavrine_VLine(surface_, x, y0, y1, r, g, b);
+                break;
+            }
+            case kBeginDraw:
+                if (Tavrine_BeginDraw(&frame_) != surface_ || frame_ != surface_) {
+                    Fail("BeginDraw did not hand out the display's frame buffer");
+                }
+                break;
+            case kEndDraw:
+                budget_ -= 4 * int64_t(d_.width());
+                // The meter is drawn unchecked over the top rows; the caller's mode comes back.
+                Tavrine_EndDraw(&frame_, int32_t(in_.U8() % 3) - 1);
+                break;
+            case kNotify:
+                TavrineHost_Notify();
+                checked_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Off the display in a checked mode the outputs stay as they were; on it they hold the
+    // pixel's fields at the top of their bytes.
+    void GetPixel(uint32_t x, uint32_t y) {
+        constexpr unsigned char kUntouched = 0x5B;
+        unsigned char r = kUntouched, g = kUntouched, b = kUntouched;
+        Tavrine_GetPixel(surface_, x, y, &r, &g, &b);
+        if (x >= d_.width() || y >= d_.height()) {
+            if (r != kUntouched || g != kUntouched || b != kUntouched) {
+                Fail("GetPixel off the display changed its outputs");
+            }
+            return;
+        }
+        const unsigned p = d_.at(x, y);
+        const bool match =
+            d_.is555() ? r == ((p >> 7) & 0xF8) && g == ((p >> 2) & 0xF8) && b == ((p << 3) & 0xFF)
+                       : r == ((p >> 8) & 0xF8) && g == ((p >> 3) & 0xFC) && b == ((p << 3) & 0xFF);
+        if (!match) Fail("GetPixel did not read the pixel at (x, y)");
+    }
+
+    GuardedSurface &d_;
+    FuzzInput &in_;
+    uint16_t *surface_;
+    uint16_t *frame_;
+    bool checked_ = true;  // the mode after a load notification
+    int64_t budget_ = kPixelBudget;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzInput in(data, size);
+    GuardedSurface display(tavrine_fuzz::DecodeDisplay(in));
+    display.Install();
+
+    // The blend factor and the frame timing outlive a load notification; start every input from
+    // the same ones so that a finding replays.
+    Tavrine_SetAlpha(255);
+    g_ticks = nullptr;
+    TavrineHost_SetTickSource(InputTicks);
+    uint16_t *frame = nullptr;
+    Tavrine_BeginDraw(&frame);
+    Tavrine_BeginDraw(&frame);
+    g_ticks = &in;
+
+    Session(display, in).Run();
+
+    g_ticks = nullptr;
+    TavrineHost_SetTickSource(nullptr);
+    display.Check();
+    return 0;
+}

@@ -1,0 +1,218 @@
+// Writes the fuzzers' seed corpus: a few small inputs per target that reach every call, every
+// draw mode and every display layout, so that fuzzing starts from deep inside the library rather
+// than from random bytes. `make_corpus DIR` writes DIR/<target>/<seed>; `make_corpus --check DIR`
+// fails when the files in DIR differ from what it would write.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "draw_ops.h"
+#include "fuzz_input.h"
+#include "guarded_surface.h"
+
+namespace fs = std::filesystem;
+using namespace tavrine_fuzz;
+using namespace tavrine_fuzz::draw_ops;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Encoder {
+  public:
+    Encoder &U8(unsigned v) {
+        bytes_.push_back(uint8_t(v));
+        return *this;
+    }
+    Encoder &U16(unsigned v) { return U8(v).U8(v >> 8); }
+    Encoder &U32(uint32_t v) { return U16(v).U16(v >> 16); }
+
+    // A display of w x h pixels (each 1 to 48) in the given layout; `extra` is the padding
+    // byte of kLayoutPadded, or the two pitches of kLayoutAny.
+    Encoder &Display(unsigned w, unsigned h, bool is555, LayoutKind layout, int8_t xPitch = 0,
+                     int8_t yPitch = 0) {
+        U8(w - 1).U8(h - 1).U8(is555 ? 1 : 0x40).U8(16).U8(layout);
+        if (layout == kLayoutPadded) U8(uint8_t(xPitch));
+        if (layout == kLayoutAny) U8(uint8_t(xPitch)).U8(uint8_t(yPitch));
+        return *this;
+    }
+    // A display of up to 1024 pixels a side, packed.
+    Encoder &LargeDisplay(unsigned w, unsigned h) {
+        return U8(kLargeExtent)
+            .U16(w - 1)
+            .U8(kLargeExtent)
+            .U16(h - 1)
+            .U8(0)
+            .U8(16)
+            .U8(kLayoutPacked);
+    }
+
+    Encoder &Op(draw_ops::Op op) { return U8(op); }
+    Encoder &Colour(unsigned r, unsigned g, unsigned b) {
+        return U8(r).U8(0x0F).U8(g).U8(0).U8(b).U8(0x05);
+    }
+    // Coordinates of a checked mode.
+    Encoder &Wild(WildKind kind, uint32_t v) {
+        U8(kind);
+        if (kind == kWildU16) return U16(v);
+        if (kind >= kWildAny) return U32(v);
+        return U8(v);
+    }
+    // Coordinates of an unchecked mode.
+    Encoder &Inside(unsigned v) { return U16(v); }
+
+    Encoder &Mode(int32_t mode) { return Op(kSetDrawMode).U32(uint32_t(mode)); }
+    Encoder &Alpha(uint32_t alpha) { return Op(kSetAlpha).U32(alpha); }
+    Encoder &Begin(uint32_t tick0, uint32_t tick1) { return Op(kBeginDraw).U32(tick0).U32(tick1); }
+    Encoder &EndWithMeter(uint32_t tick) { return Op(kEndDraw).U8(2).U32(tick); }
+
+    const Bytes &bytes() const { return bytes_; }
+
+  private:
+    Bytes bytes_;
+};
+
+std::map<std::string, Bytes> DrawSeeds() {
+    std::map<std::string, Bytes> seeds;
+    {
+        // Spans and pixels across every edge of a small checked display.
+        Encoder e;
+        e.Display(16, 8, false, kLayoutPacked);
+        e.Op(kClearScreen).Colour(0, 0, 64);
+        e.Op(kHLine).Wild(kWildBelowZero, 3).Wild(kWildBeyond, 2).Wild(kWildSmall, 3);
+        e.Colour(255, 255, 0);
+        e.Op(kVLine).Wild(kWildFarEdge, 0).Wild(kWildAny, 0xFFFFFFFF).Wild(kWildSmall, 0);
+        e.Colour(255, 0, 0);
+        e.Op(kHLine).Wild(kWildNear2To31, 0).Wild(kWildNear2To31, 0xFF).Wild(kWildFarEdge, 0);
+        e.Colour(0, 255, 0);
+        e.Op(kSetPixel).Wild(kWildBeyond, 0).Wild(kWildSmall, 0).Colour(1, 2, 3);
+        e.Op(kSetPixel).Wild(kWildFarEdge, 0).Wild(kWildFarEdge, 0).Colour(255, 255, 255);
+        e.Op(kGetPixel).Wild(kWildFarEdge, 0).Wild(kWildFarEdge, 0);
+        e.Op(kGetPixel).Wild(kWildBelowZero, 0).Wild(kWildSmall, 1);
+        seeds["checked_spans"] = e.bytes();
+    }
+    {
+        // Blended spans on a mirrored 5-5-5 display, alpha changing between them.
+        Encoder e;
+        e.Display(12, 9, true, kLayoutMirrored);
+        e.Mode(DM_CLIP | DM_ALPHA).Alpha(128);
+        e.Op(kHLine).Wild(kWildSmall, 0).Wild(kWildU16, 40000).Wild(kWildSmall, 4);
+        e.Colour(255, 255, 255);
+        e.Alpha(0);
+        e.Op(kVLine).Wild(kWildSmall, 5).Wild(kWildBelowZero, 0).Wild(kWildBeyond, 7);
+        e.Colour(255, 255, 255);
+        e.Op(kGetPixel).Wild(kWildSmall, 5).Wild(kWildSmall, 4);
+        seeds["blended_mirrored"] = e.bytes();
+    }
+    {
+        // The unchecked modes on a padded display, then a frame with the load meter.
+        Encoder e;
+        e.Display(20, 6, false, kLayoutPadded, 3);
+        e.Mode(DM_NOCLIP | DM_SOLID);
+        e.Op(kHLine).Inside(0).Inside(19).Inside(5).Colour(255, 0, 255);
+        e.Op(kVLine).Inside(19).Inside(5).Inside(0).Colour(0, 255, 255);
+        e.Op(kSetPixel).Inside(19).Inside(5).Colour(9, 9, 9);
+        e.Mode(DM_NOCLIP | DM_ALPHA).Alpha(200);
+        e.Op(kHLine).Inside(3).Inside(7).Inside(2).Colour(255, 255, 255);
+        e.Begin(1000, 1000).Begin(1040, 1040);
+        e.Op(kGetPixel).Inside(7).Inside(2);
+        e.EndWithMeter(1050);
+        seeds["unchecked_meter"] = e.bytes();
+    }
+    {
+        // A display turned a quarter, a load notification, and frames in both modes.
+        Encoder e;
+        e.Display(10, 14, true, kLayoutRotated);
+        e.Begin(0, 0).Begin(40, 40);
+        e.Mode(DM_CLIP | DM_ALPHA);
+        e.Op(kHLine).Wild(kWildFarEdge, 3).Wild(kWildBeyond, 100).Wild(kWildFarEdge, 1);
+        e.Colour(255, 128, 0);
+        e.EndWithMeter(70);
+        e.Op(kNotify);
+        e.Op(kVLine).Wild(kWildSmall, 1).Wild(kWildBelowZero, 9).Wild(kWildAny, 0x7FFFFFFF);
+        e.Colour(1, 255, 1);
+        e.Op(kEndDraw).U8(1);
+        seeds["rotated_frames"] = e.bytes();
+    }
+    {
+        // Pitches that no real display has: odd, and a zero x pitch folding each row onto one
+        // unit.
+        Encoder e;
+        e.Display(7, 5, false, kLayoutAny, 3, -15);
+        e.Op(kClearScreen).Colour(255, 255, 255);
+        e.Op(kHLine).Wild(kWildSmall, 0).Wild(kWildBeyond, 0).Wild(kWildSmall, 2);
+        e.Colour(0, 0, 0);
+        e.Op(kNotify);
+        e.Op(kVLine).Wild(kWildFarEdge, 0).Wild(kWildBelowZero, 0).Wild(kWildBeyond, 0);
+        e.Colour(0, 0, 0);
+        seeds["odd_pitches"] = e.bytes();
+    }
+    {
+        Encoder e;
+        e.Display(9, 9, true, kLayoutAny, 0, 2);
+        e.Op(kClearScreen).Colour(200, 100, 50);
+        e.Op(kVLine).Wild(kWildFarEdge, 0).Wild(kWildSmall, 0).Wild(kWildFarEdge, 0);
+        e.Colour(0, 0, 0);
+        e.Mode(0);
+        e.Op(kHLine).Inside(8).Inside(0).Inside(8).Colour(3, 3, 3);
+        seeds["zero_pitch"] = e.bytes();
+    }
+    {
+        // A large display, cleared and crossed.
+        Encoder e;
+        e.LargeDisplay(640, 480);
+        e.Op(kClearScreen).Colour(10, 20, 30);
+        e.Op(kHLine).Wild(kWildAny, 0xFFFFFFF0).Wild(kWildAny, 700).Wild(kWildU16, 479);
+        e.Colour(255, 255, 255);
+        e.Begin(5, 5).Begin(6, 6).EndWithMeter(6);
+        seeds["large"] = e.bytes();
+    }
+    return seeds;
+}
+
+std::map<std::string, std::map<std::string, Bytes>> AllSeeds() {
+    return {{"fuzz_draw", DrawSeeds()}};
+}
+
+Bytes ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: %s [--check] DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path root(argv[argc - 1]);
+    int stale = 0;
+    for (const auto &[target, seeds] : AllSeeds()) {
+        const fs::path dir = root / target;
+        for (const auto &[name, bytes] : seeds) {
+            const fs::path file = dir / name;
+            if (check) {
+                if (!fs::exists(file) || ReadFile(file) != bytes) {
+                    std::fprintf(stderr, "%s is not what make_corpus writes\n", file.c_str());
+                    ++stale;
+                }
+                continue;
+            }
+            fs::create_directories(dir);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+            if (!out) {
+                std::fprintf(stderr, "cannot write %s\n", file.c_str());
+                return 1;
+            }
+        }
+    }
+    return stale == 0 ? 0 : 1;
+}
