@@ -7,10 +7,14 @@
 
 // The fuzzers' own bookkeeping needs no coverage feedback: leaving it out keeps the fuzzer's
 // attention, and its time, on the library.
+// Loops over every pixel of the display, whose indices are checked by construction, also go
+// unwatched by AddressSanitizer.
 #if defined(__clang__)
 #define TAVRINE_FUZZ_HARNESS __attribute__((no_sanitize("coverage")))
+#define TAVRINE_FUZZ_PIXEL_LOOP __attribute__((no_sanitize("address", "coverage")))
 #else
 #define TAVRINE_FUZZ_HARNESS
+#define TAVRINE_FUZZ_PIXEL_LOOP
 #endif
 
 namespace tavrine_fuzz {

@@ -33,9 +33,9 @@ class GuardedSurface {
     // The largest span of memory, in 16-bit units, that a layout may cover.
     static constexpr int64_t kMaxUnits = int64_t(1) << 18;
 
-    // Shrinks the display (height first) until its memory fits kMaxUnits.
-    static TavrineDisplayProperties Fit(TavrineDisplayProperties p) {
-        while (Footprint(p) > kMaxUnits) {
+    // Shrinks the display (height first) until its memory fits `maxUnits` (at most kMaxUnits).
+    static TavrineDisplayProperties Fit(TavrineDisplayProperties p, int64_t maxUnits) {
+        while (Footprint(p) > std::min(maxUnits, kMaxUnits)) {
             if (p.height > 1) {
                 p.height /= 2;
             } else {
@@ -99,14 +99,28 @@ class GuardedSurface {
     uint16_t *surface() { return data_ + origin_; }
     TAVRINE_FUZZ_HARNESS uint16_t &at(uint32_t x, uint32_t y) { return data_[Unit(x, y)]; }
 
-    TAVRINE_FUZZ_HARNESS void FillPixels(uint16_t value) {
-        for (uint32_t y = 0; y < props_.height; ++y)
-            for (uint32_t x = 0; x < props_.width; ++x)
-                at(x, y) = value;
+    TAVRINE_FUZZ_PIXEL_LOOP void FillPixels(uint16_t value) {
+        for (uint32_t y = 0; y < props_.height; ++y) {
+            int64_t u = origin_ + int64_t(y) * yStep_;
+            for (uint32_t x = 0; x < props_.width; ++x, u += xStep_)
+                data_[u] = value;
+        }
+    }
+
+    // True when every pixel (x, y) with x >= width or y >= height holds `value`.
+    TAVRINE_FUZZ_PIXEL_LOOP bool SameOutside(uint64_t width, uint64_t height,
+                                             uint16_t value) const {
+        for (uint32_t y = 0; y < props_.height; ++y) {
+            int64_t u = origin_ + int64_t(y) * yStep_;
+            for (uint32_t x = 0; x < props_.width; ++x, u += xStep_) {
+                if ((x >= width || y >= height) && data_[u] != value) return false;
+            }
+        }
+        return true;
     }
 
     // Aborts unless every unit of the mapping that is not a pixel still holds the canary.
-    TAVRINE_FUZZ_HARNESS void Check() const {
+    TAVRINE_FUZZ_PIXEL_LOOP void Check() const {
         for (const Gap &gap : gaps_) {
             for (size_t u = gap.begin; u < gap.end; ++u) {
                 if (data_[u] != kCanary) Fail("a unit outside the display was written");
@@ -200,7 +214,8 @@ inline constexpr uint8_t kLargeExtent = 0xF0;
 
 // A display record decoded from the input: mostly small displays (quick to set up and check),
 // sometimes large ones, in every layout the record can describe.
-inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in) {
+inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in,
+                                              int64_t maxUnits = GuardedSurface::kMaxUnits) {
     auto extent = [&in]() -> uint32_t {
         const uint8_t b = in.U8();
         return b < kLargeExtent ? 1u + b % 48u : 1u + in.U16() % 1024u;
@@ -244,7 +259,7 @@ inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in) {
             p.yPitch = int8_t(in.U8());
             break;
     }
-    return GuardedSurface::Fit(p);
+    return GuardedSurface::Fit(p, maxUnits);
 }
 
 }  // namespace tavrine_fuzz

@@ -175,8 +175,133 @@ std::map<std::string, Bytes> DrawSeeds() {
     return seeds;
 }
 
+// The start of a loader fuzzer's input: the display, then the blend factor.
+Bytes ImagePrefix(unsigned w, unsigned h, bool is555, LayoutKind layout, uint8_t alpha,
+                  int8_t pitch = 0) {
+    Encoder e;
+    e.Display(w, h, is555, layout, pitch, pitch);
+    e.U8(alpha);
+    return e.bytes();
+}
+
+void Put16(Bytes &b, size_t at, unsigned v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(Bytes &b, size_t at, uint32_t v) {
+    Put16(b, at, v);
+    Put16(b, at + 2, v >> 16);
+}
+
+// The 54 bytes of a BMP file and information header for a 24-bit image.
+Bytes BmpHeader(uint32_t width, uint32_t height, uint32_t dataOffset = 54) {
+    Bytes b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 10, dataOffset);
+    Put32(b, 14, 40);
+    Put32(b, 18, width);
+    Put32(b, 22, height);
+    Put16(b, 26, 1);
+    Put16(b, 28, 24);
+    return b;
+}
+
+// `rows` rows of `width` pixels in a made-up gradient, each padded to four bytes.
+Bytes BmpRows(uint32_t width, uint32_t rows) {
+    Bytes b;
+    for (uint32_t y = 0; y < rows; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            b.insert(b.end(), {uint8_t(x * 40), uint8_t(y * 60), uint8_t(255 - x * 20)});
+        }
+        while (b.size() % 4 != 0)
+            b.push_back(0);
+    }
+    return b;
+}
+
+Bytes Cat(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::map<std::string, Bytes> BmpSeeds() {
+    std::map<std::string, Bytes> seeds;
+    seeds["bottom_up_2x2"] =
+        Cat(ImagePrefix(4, 3, false, kLayoutPacked, 128), Cat(BmpHeader(2, 2), BmpRows(2, 2)));
+    seeds["padded_rows_3x2"] =
+        Cat(ImagePrefix(5, 5, true, kLayoutMirrored, 0), Cat(BmpHeader(3, 2), BmpRows(3, 2)));
+    seeds["top_down_clipped"] = Cat(ImagePrefix(3, 3, false, kLayoutRotated, 200),
+                                    Cat(BmpHeader(4, 0u - 5u), BmpRows(4, 5)));
+    seeds["wider_than_display"] =
+        Cat(ImagePrefix(20, 3, true, kLayoutPadded, 255, 3), Cat(BmpHeader(30, 2), BmpRows(30, 2)));
+    seeds["truncated"] =
+        Cat(ImagePrefix(10, 10, false, kLayoutBottomUp, 64), Cat(BmpHeader(8, 8), Bytes(10, 0x77)));
+    // A larger header, with the pixels where its offset says.
+    Bytes v5 = BmpHeader(2, 1, 138);
+    Put32(v5, 14, 124);
+    v5.resize(138, 0);
+    seeds["offset_138"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), Cat(v5, BmpRows(2, 1)));
+    seeds["huge_size_tiny_file"] = Cat(ImagePrefix(6, 4, false, kLayoutAny, 9, 3),
+                                       Cat(BmpHeader(0xFFFFFFFF, 0x7FFFFFFF), BmpRows(1, 1)));
+    seeds["header_only"] = Cat(ImagePrefix(2, 2, true, kLayoutPacked, 1), BmpHeader(7, 7));
+    Bytes shortHeader = BmpHeader(1, 1);
+    shortHeader.pop_back();
+    seeds["shorter_than_header"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 1), shortHeader);
+    return seeds;
+}
+
+// A PCX file: the 128-byte header with the window and the bytes per line, the encoded data, then
+// the marker byte and a 256-entry palette.
+Bytes Pcx(unsigned xmin, unsigned ymin, unsigned xmax, unsigned ymax, unsigned bytesPerLine,
+          const Bytes &data, bool palette = true) {
+    Bytes b(128, 0);
+    b[0] = 10;  // manufacturer
+    b[1] = 5;   // version
+    b[2] = 1;   // run-length encoded
+    b[3] = 8;   // bits per pixel
+    Put16(b, 4, xmin);
+    Put16(b, 6, ymin);
+    Put16(b, 8, xmax);
+    Put16(b, 10, ymax);
+    b[65] = 1;  // planes
+    Put16(b, 66, bytesPerLine);
+    b.insert(b.end(), data.begin(), data.end());
+    if (palette) {
+        b.push_back(12);
+        for (unsigned i = 0; i < 256; ++i) {
+            b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+        }
+    }
+    return b;
+}
+
+std::map<std::string, Bytes> PcxSeeds() {
+    std::map<std::string, Bytes> seeds;
+    seeds["runs_4x2"] =
+        Cat(ImagePrefix(4, 2, false, kLayoutPacked, 255), Pcx(0, 0, 3, 1, 4, {0xC4, 5, 0xC4, 7}));
+    seeds["line_tail_3x2"] = Cat(ImagePrefix(5, 3, true, kLayoutMirrored, 100),
+                                 Pcx(0, 0, 2, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8}));
+    seeds["window_offset_runs_across_lines"] =
+        Cat(ImagePrefix(6, 4, false, kLayoutRotated, 30),
+            Pcx(10, 5, 19, 7, 10, {0xCF, 0xC5, 0xC1, 0xFF, 0xCE, 3, 0xC0, 9, 0xFF, 4}));
+    seeds["truncated_stream"] =
+        Cat(ImagePrefix(8, 8, true, kLayoutPadded, 0, 5), Pcx(0, 0, 63, 63, 64, {0xFF, 1, 2}));
+    seeds["negative_width"] =
+        Cat(ImagePrefix(4, 4, false, kLayoutPacked, 255), Pcx(9, 0, 7, 3, 4, {0xC8, 1}));
+    seeds["zero_bytes_per_line"] =
+        Cat(ImagePrefix(4, 4, false, kLayoutBottomUp, 255), Pcx(0, 0, 3, 3, 0, {0xC8, 1}));
+    seeds["huge_window"] = Cat(ImagePrefix(7, 5, true, kLayoutAny, 77, -7),
+                               Pcx(0, 0, 65535, 65535, 65535, {0xFF, 2, 0xFF, 3}));
+    Bytes tooShort = Pcx(0, 0, 1, 1, 2, {1, 2, 3, 4});
+    tooShort.resize(128 + 767);
+    seeds["shorter_than_header_and_palette"] =
+        Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), tooShort);
+    return seeds;
+}
+
 std::map<std::string, std::map<std::string, Bytes>> AllSeeds() {
-    return {{"fuzz_draw", DrawSeeds()}};
+    return {{"fuzz_draw", DrawSeeds()}, {"fuzz_bmp", BmpSeeds()}, {"fuzz_pcx", PcxSeeds()}};
 }
 
 Bytes ReadFile(const fs::path &path) {

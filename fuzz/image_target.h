@@ -1,0 +1,104 @@
+// What the two loader fuzzers share. The input begins with a display record (as DecodeDisplay
+// reads it) and a blend factor; every byte after them is the image file. The file is loaded onto
+// the guarded display once in each draw mode, the pixels first set to a marker, and then:
+//   - nothing outside the display's pixels may have changed (guard pages and canaries);
+//   - the loader returns 1, or 0 exactly when the file is too short to hold what it must read
+//     first, and then draws nothing;
+//   - on a display whose pixels each have their own unit of memory, nothing outside the image's
+//     own rectangle (0, 0)-(width - 1, height - 1) may have changed.
+// An input that makes a loader run on (past the end of its file, say) is caught by the fuzzer's
+// time limit.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "fuzz_input.h"
+#include "guarded_surface.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+namespace tavrine_fuzz {
+
+// Where a loader may draw: x < width and y < height. Empty when either is 0.
+struct ImageRect {
+    uint64_t width;
+    uint64_t height;
+};
+
+struct ImageFormat {
+    int32_t (*load)(const char *path, uint16_t *surface);
+    // Files shorter than this are refused with 0.
+    size_t minimumSize;
+    // The rectangle that a file of at least minimumSize bytes may draw in.
+    ImageRect (*rect)(const uint8_t *file, size_t size);
+};
+
+// The file lives in memory (a memfd), and the loader opens it by its /proc path as it would any
+// file; one file serves every input.
+class MemoryFile {
+  public:
+    MemoryFile() {
+        fd_ = memfd_create("tavrine-fuzz-image", MFD_CLOEXEC);
+        if (fd_ < 0) Fail("memfd_create failed");
+        std::snprintf(path_, sizeof path_, "/proc/self/fd/%d", fd_);
+    }
+    ~MemoryFile() { close(fd_); }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+    void Set(const uint8_t *data, size_t size) {
+        if (ftruncate(fd_, 0) != 0) Fail("ftruncate failed");
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = pwrite(fd_, data + done, size - done, off_t(done));
+            if (n <= 0) Fail("pwrite failed");
+            done += size_t(n);
+        }
+    }
+    const char *path() const { return path_; }
+
+  private:
+    int fd_ = -1;
+    char path_[40] = {};
+};
+
+inline int RunImageInput(const ImageFormat &format, const uint8_t *data, size_t size) {
+    static MemoryFile file;
+    FuzzInput in(data, size);
+    // No file that fits the fuzzer's inputs has more pixels than this, so a larger display would
+    // only cost time.
+    GuardedSurface display(DecodeDisplay(in, int64_t(1) << 16));
+    const uint8_t alpha = in.U8();
+    const uint8_t *bytes = in.position();
+    const size_t length = in.remaining();
+    file.Set(bytes, length);
+    const bool refused = length < format.minimumSize;
+    const ImageRect rect = refused ? ImageRect{0, 0} : format.rect(bytes, length);
+    // 5-5-5 pixels never have bit 15 set, so in that format the marker shows every write.
+    const uint16_t marker = display.is555() ? 0xD5AB : 0x5AA5;
+
+    display.Install();
+    for (int32_t mode :
+         {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA, DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA}) {
+        Tavrine_SetDrawMode(mode);
+        Tavrine_SetAlpha(alpha);
+        display.FillPixels(marker);
+        const int32_t result = format.load(file.path(), display.surface());
+        display.Check();
+        if (result != (refused ? 0 : 1)) Fail("unexpected result from the loader");
+        if (refused && !display.SameOutside(0, 0, marker)) Fail("a refused file drew something");
+        if (!refused && display.injective() &&
+            !display.SameOutside(rect.width, rect.height, marker)) {
+            Fail("drawn outside the image's rectangle");
+        }
+    }
+    Tavrine_SetAlpha(255);
+    return 0;
+}
+
+}  // namespace tavrine_fuzz
