@@ -17,6 +17,9 @@ enum Op : uint8_t {
     kBeginDraw,    // nothing (the tick counter reads four bytes, twice)
     kEndDraw,      // one byte: meter flag -1, 0 or 1 (a drawn meter reads four bytes of ticks)
     kNotify,       // nothing: a load notification
+    kLine,         // x0, y0, x1, y1, colour
+    kCircle,       // cx, cy, radius, colour (see fuzz_draw.cpp for how the radius is read)
+    kPrintString,  // one byte: length (mod 33); the characters; x, y, colour
     kOpCount
 };
 

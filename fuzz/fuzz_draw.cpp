@@ -3,6 +3,7 @@
 // unchecked modes they are kept on the display, as the caller must. Whatever the sequence, nothing
 // outside the display's pixels may change: the guard pages fault at once, the canaries are checked
 // at the end, and pixel reads must come back as the display's format can hold them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,7 @@ uint32_t InputTicks() {
 }
 
 constexpr int kMaxCalls = 512;
+constexpr size_t kMaxText = 32;
 // Pixels an input may ask for in all (a clear costs the whole display): enough for every call
 // to do its worst on a small display, and a cap on how long one input on a large display runs.
 constexpr int64_t kPixelBudget = int64_t(1) << 22;
@@ -107,9 +109,68 @@ class Session {
                 TavrineHost_Notify();
                 checked_ = true;
                 break;
+            case kLine: {
+                // Checked lines are cut to the display before they are walked.
+                budget_ -= std::max(d_.width(), d_.height());
+                const uint32_t x0 = X(), y0 = Y(), x1 = X(), y1 = Y();
+                const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+                Tavrine_Line(surface_, x0, y0, x1, y1, r, g, b);
+                break;
+            }
+            case kCircle:
+                Circle();
+                break;
+            case kPrintString:
+                PrintString();
+                break;
             default:
                 break;
         }
+    }
+
+    // The circle walk makes radius / sqrt(2) passes of eight plots wherever the circle lies, so
+    // the radius is kept below 4096 (room enough to wrap past every edge of the display) for the
+    // time an input may take; the centre is wild. In the unchecked modes the whole circle lies on
+    // the display.
+    void Circle() {
+        uint32_t cx, cy, radius;
+        if (checked_) {
+            cx = X();
+            cy = Y();
+            radius = in_.U16() % 4096u;
+        } else {
+            const uint32_t side = std::min(d_.width(), d_.height());
+            radius = in_.U16() % ((side + 1) / 2);
+            cx = radius + in_.U16() % (d_.width() - 2 * radius);
+            cy = radius + in_.U16() % (d_.height() - 2 * radius);
+        }
+        budget_ -= 6 * int64_t(radius) + 8;
+        const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+        Tavrine_Circle(surface_, cx, cy, radius, r, g, b);
+    }
+
+    // Any bytes at all, each character a 6 x 5 cell whose set pixels lie in its first five
+    // columns. In the unchecked modes the string is cut to what fits on the display.
+    void PrintString() {
+        char text[kMaxText + 1] = {};
+        size_t length = in_.U8() % (kMaxText + 1);
+        for (size_t i = 0; i < length; ++i)
+            text[i] = char(in_.U8());
+        uint32_t x, y;
+        if (checked_) {
+            x = X();
+            y = Y();
+        } else {
+            if (d_.width() < 5 || d_.height() < 5) return;
+            length = std::min<size_t>(length, (d_.width() - 5) / 6 + 1);
+            text[length] = '\0';
+            const uint32_t span = length == 0 ? 0 : 6 * uint32_t(length - 1) + 5;
+            x = in_.U16() % (d_.width() - span + 1);
+            y = in_.U16() % (d_.height() - 4);
+        }
+        budget_ -= 25 * int64_t(length);
+        const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
+        Tavrine_PrintString(surface_, text, x, y, r, g, b);
     }
 
     // Off the display in a checked mode the outputs stay as they were; on it they hold the

@@ -163,6 +163,49 @@ std::map<std::string, Bytes> DrawSeeds() {
         seeds["zero_pitch"] = e.bytes();
     }
     {
+        // Lines, circles and text reaching far off a checked display.
+        Encoder e;
+        e.Display(32, 24, false, kLayoutPacked);
+        e.Op(kLine).Wild(kWildBelowZero, 4).Wild(kWildSmall, 10).Wild(kWildBeyond, 20);
+        e.Wild(kWildSmall, 10).Colour(255, 255, 255);
+        e.Op(kLine).Wild(kWildNear2To31, 0).Wild(kWildNear2To31, 0).Wild(kWildAny, 0x7FFFFFFF);
+        e.Wild(kWildAny, 0x7FFFFFFF).Colour(255, 0, 0);
+        e.Op(kLine).Wild(kWildAny, 0x80000000).Wild(kWildSmall, 3).Wild(kWildFarEdge, 2);
+        e.Wild(kWildAny, 0xC0000000).Colour(0, 255, 0);
+        e.Op(kCircle).Wild(kWildSmall, 2).Wild(kWildSmall, 2).U16(5).Colour(0, 0, 255);
+        e.Op(kCircle).Wild(kWildFarEdge, 0).Wild(kWildBelowZero, 30).U16(60).Colour(9, 9, 9);
+        e.Op(kPrintString).U8(14);
+        for (char c : std::string("Hello, World!\x80"))
+            e.U8(uint8_t(c));
+        e.Wild(kWildBelowZero, 10).Wild(kWildBelowZero, 1).Colour(255, 255, 0);
+        e.Mode(DM_CLIP | DM_ALPHA).Alpha(100);
+        e.Op(kPrintString).U8(6);
+        for (char c : std::string("{[|]}?"))
+            e.U8(uint8_t(c));
+        e.Wild(kWildFarEdge, 8).Wild(kWildFarEdge, 2).Colour(255, 255, 255);
+        e.Op(kCircle).Wild(kWildSmall, 16).Wild(kWildSmall, 12).U16(11).Colour(255, 255, 255);
+        seeds["checked_shapes"] = e.bytes();
+    }
+    {
+        // The same calls kept on an unchecked display turned a quarter.
+        Encoder e;
+        e.Display(30, 20, true, kLayoutRotatedCw);
+        e.Mode(DM_NOCLIP | DM_SOLID);
+        e.Op(kLine).Inside(0).Inside(0).Inside(29).Inside(19).Colour(255, 255, 255);
+        e.Op(kLine).Inside(29).Inside(0).Inside(0).Inside(19).Colour(255, 0, 0);
+        e.Op(kCircle).U16(9).U16(3).U16(0).Colour(0, 255, 0);  // radius 9, centred at (12, 9)
+        e.Op(kPrintString).U8(5);
+        for (char c : std::string("ABCDE"))
+            e.U8(uint8_t(c));
+        e.Inside(0).Inside(15).Colour(0, 0, 255);
+        e.Mode(DM_NOCLIP | DM_ALPHA).Alpha(64);
+        e.Op(kPrintString).U8(9);
+        for (char c : std::string("#$%&'()*+"))
+            e.U8(uint8_t(c));
+        e.Inside(0).Inside(0).Colour(255, 255, 255);
+        seeds["unchecked_shapes"] = e.bytes();
+    }
+    {
         // A large display, cleared and crossed.
         Encoder e;
         e.LargeDisplay(640, 480);
