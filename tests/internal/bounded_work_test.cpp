@@ -1,0 +1,267 @@
+// Bounded work: in the bounds-checked modes a span or a line costs the pixels it puts on the
+// display plus a constant, whatever its ends — a span from 0 to 2^32 - 1 or a line from -2^31 to
+// 2^31 - 1 is one display row's worth of work, not four billion rejected pixels.
+//
+// Work is counted, not timed. Nothing the public calls show tells a pixel that was skipped from
+// one that was tried and rejected, so this test is built from the library's sources and counts
+// inside it:
+//   - Lines plot through the writePixel slot. The test wraps the slot with a writer that counts
+//     every call, on the display or off it, and passes it on to the mode's own writer.
+//   - Spans run the span kernels of the mode. The test installs those same kernel templates
+//     instantiated over a pixel format that counts what it packs: a blended span packs once per
+//     pixel it writes, so the count is the span's per-pixel work. The solid kernels share the
+//     clip with the blended ones and store one value per pixel of the clipped run; for them the
+//     test checks that exactly the on-display pixels changed and nothing else did.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "core/pixel_format.h"
+#include "core/state.h"
+#include "draw/span_kernels.h"
+#include "support/guarded_display.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine::g_state;
+using tavrine_test::GuardedDisplay;
+
+namespace {
+
+// Writer calls (or packed pixels) allowed beyond those on the display.
+constexpr uint64_t kConstantWork = 2;
+
+uint64_t g_packs = 0;
+
+// Format565 or Format555, counting every pixel it packs.
+template <class Format>
+struct CountingFormat {
+    static uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) {
+        ++g_packs;
+        return Format::Pack(r, g, b);
+    }
+    static void Unpack(uint16_t p, uint8_t &r, uint8_t &g, uint8_t &b) {
+        Format::Unpack(p, r, g, b);
+    }
+};
+
+struct WriterCount {
+    uint64_t calls = 0;
+    uint64_t onDisplay = 0;
+};
+WriterCount g_writes;
+tavrine::PixelWriter g_modeWriter = nullptr;
+
+void CountingWriter(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b) {
+    ++g_writes.calls;
+    g_writes.onDisplay += x < g_state.display.width && y < g_state.display.height;
+    g_modeWriter(surface, x, y, r, g, b);
+}
+
+// Selects a checked mode and puts the counting writer in its writePixel slot and the counting
+// span kernels in its span slots. Undone by the next mode change or load notification.
+template <class Format>
+void InstallCountingKernels(bool blend) {
+    Tavrine_SetDrawMode(DM_CLIP | (blend ? DM_ALPHA : DM_SOLID));
+    g_modeWriter = g_state.writePixel;
+    g_state.writePixel = CountingWriter;
+    using Counting = CountingFormat<Format>;
+    g_state.writeHSpan = blend ? &tavrine::WriteHSpan<Counting, true, true>
+                               : &tavrine::WriteHSpan<Counting, true, false>;
+    g_state.writeVSpan = blend ? &tavrine::WriteVSpan<Counting, true, true>
+                               : &tavrine::WriteVSpan<Counting, true, false>;
+    g_writes = {};
+    g_packs = 0;
+}
+
+void InstallCounting(const GuardedDisplay &d, bool blend) {
+    if (d.props().formatFlags == TAVRINE_FORMAT_555) {
+        InstallCountingKernels<tavrine::Format555>(blend);
+    } else {
+        InstallCountingKernels<tavrine::Format565>(blend);
+    }
+}
+
+// Coordinates from where clipping goes wrong: either side of each edge, below zero, either side
+// of 2^31, and anything at all.
+uint32_t WildCoordinate(std::mt19937 &rng, uint32_t extent) {
+    const uint32_t near = rng() % 8;
+    switch (rng() % 6) {
+        case 0:
+            return near;
+        case 1:
+            return extent - 1 + near - 4;
+        case 2:
+            return 0u - 1u - near;
+        case 3:
+            return 0x80000000u + near - 4;
+        case 4:
+            return rng() % (3 * extent) - extent;
+        default:
+            return rng();
+    }
+}
+
+// Pixels of the span lo..hi (either order) at `fixed` that lie on an `along` x `across` display.
+uint64_t SpanOnDisplay(uint32_t a, uint32_t b, uint32_t fixed, uint32_t along, uint32_t across) {
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    if (fixed >= across || lo >= along) return 0;
+    return uint64_t(std::min(hi, along - 1)) - lo + 1;
+}
+
+struct Span {
+    bool vertical;
+    uint32_t a, b, fixed;
+};
+
+std::string Describe(const Span &s) {
+    return std::string(s.vertical ? "VLine" : "HLine") + " " + std::to_string(int32_t(s.a)) + ".." +
+           std::to_string(int32_t(s.b)) + " at " + std::to_string(int32_t(s.fixed));
+}
+
+// Draws the span with counting kernels on a display cleared to black, in white, and checks the
+// work and the pixels.
+void ExpectSpanWorkBounded(GuardedDisplay &d, const Span &s) {
+    const uint64_t expected = s.vertical ? SpanOnDisplay(s.a, s.b, s.fixed, d.height(), d.width())
+                                         : SpanOnDisplay(s.a, s.b, s.fixed, d.width(), d.height());
+    for (bool blend : {true, false}) {
+        SCOPED_TRACE(Describe(s) + (blend ? ", blended" : ", solid"));
+        d.Fill(0);
+        ASSERT_TRUE(d.Install());
+        InstallCounting(d, blend);
+        if (s.vertical) {
+            Tavrine_VLine(d.surface(), s.fixed, s.a, s.b, 255, 255, 255);
+        } else {
+            Tavrine_HLine(d.surface(), s.a, s.b, s.fixed, 255, 255, 255);
+        }
+        if (blend) {
+            EXPECT_LE(g_packs, expected + kConstantWork);
+        } else {
+            EXPECT_LE(g_packs, 1u);  // one colour for the whole run
+        }
+        EXPECT_EQ(g_writes.calls, 0u) << "spans do not go pixel by pixel through the writer";
+        EXPECT_EQ(d.CountNot(0), expected);
+        EXPECT_TRUE(d.GuardsIntact());
+    }
+}
+
+TEST(BoundedWork, SpansCostTheirOnDisplayPixels) {
+    GuardedDisplay d(240, 320);
+    const Span cases[] = {
+        {false, 0, 0xFFFFFFFF, 5},           // to the largest coordinate
+        {false, 0xFFFFFFFF, 0, 319},         // the same, ends swapped
+        {false, 0x80000000, 0x7FFFFFFF, 3},  // both halves of the coordinate range
+        {false, 0u - 100u, 100, 0},          // from below zero
+        {false, 230, 250, 7},                // past the right edge
+        {false, 240, 0xFFFFFFFF, 1},         // entirely off to the right
+        {false, 5, 5, 320},                  // below the display
+        {false, 0, 0xFFFFFFFF, 0xFFFFFFFF},  // above it
+        {true, 7, 0, 0xFFFFFFFF},
+        {true, 239, 0xFFFFFFFF, 0x80000000},
+        {true, 0, 0u - 1000u, 400},
+        {true, 240, 0, 0xFFFFFFFF},
+        {true, 0xFFFFFFFF, 0, 10},
+    };
+    for (const Span &s : cases)
+        ExpectSpanWorkBounded(d, s);
+}
+
+TEST(BoundedWork, WildSpansOnOtherLayouts) {
+    GuardedDisplay mirrored(61, 47, TAVRINE_FORMAT_555, -2, 122);
+    GuardedDisplay rotated(30, 40, TAVRINE_FORMAT_565, -80, 2);
+    std::mt19937 rng(6);
+    for (GuardedDisplay *d : {&mirrored, &rotated}) {
+        for (int i = 0; i < 400; ++i) {
+            const bool vertical = i % 2 != 0;
+            const uint32_t along = vertical ? d->height() : d->width();
+            const uint32_t across = vertical ? d->width() : d->height();
+            const uint32_t a = WildCoordinate(rng, along), b = WildCoordinate(rng, along);
+            ExpectSpanWorkBounded(*d, {vertical, a, b, WildCoordinate(rng, across)});
+        }
+    }
+}
+
+struct Line {
+    uint32_t x0, y0, x1, y1;
+};
+
+std::string Describe(const Line &l) {
+    return "Line (" + std::to_string(int32_t(l.x0)) + "," + std::to_string(int32_t(l.y0)) + ")-(" +
+           std::to_string(int32_t(l.x1)) + "," + std::to_string(int32_t(l.y1)) + ")";
+}
+
+// Draws the line through the counting writer; returns the writer calls that landed on the
+// display after checking that the others are at most the constant.
+uint64_t LineWorkBounded(GuardedDisplay &d, const Line &l, bool blend) {
+    SCOPED_TRACE(Describe(l) + (blend ? ", blended" : ", solid"));
+    d.Fill(0);
+    EXPECT_TRUE(d.Install());
+    InstallCounting(d, blend);
+    Tavrine_Line(d.surface(), l.x0, l.y0, l.x1, l.y1, 255, 255, 255);
+    EXPECT_LE(g_writes.calls, g_writes.onDisplay + kConstantWork);
+    // Lines plot each pixel once, so the pixels that changed are the calls that landed.
+    EXPECT_EQ(d.CountNot(0), g_writes.onDisplay);
+    EXPECT_TRUE(d.GuardsIntact());
+    return g_writes.onDisplay;
+}
+
+TEST(BoundedWork, LinesCostTheirOnDisplayPixels) {
+    GuardedDisplay d(240, 320);
+    const struct {
+        Line line;
+        uint64_t onDisplay;
+    } cases[] = {
+        {{0u - 1000000000u, 5, 1000000000, 5}, 240},              // a row, far past both ends
+        {{7, 0x7FFFFFFF, 7, 0x80000000}, 320},                    // a column, 2^32 - 1 steps
+        {{0x80000000, 0x80000000, 0x7FFFFFFF, 0x7FFFFFFF}, 240},  // the diagonal
+        {{0u - 5u, 10, 20, 10}, 21},                              // in from the left
+        {{239, 319, 0xFFFFFFFF, 0xFFFFFFFF}, 319},                // out through the corner
+        {{0x7FFFFFFF, 0, 0x7FFFFFFF, 0xFFFFFFFF}, 0},             // far off to the right
+        {{0u - 2000000000u, 0u - 10u, 2000000000, 0u - 10u}, 0},  // just above
+        {{0u - 7u, 0u - 700000000u, 0u - 7u, 700000000}, 0},      // just left
+        {{100, 100, 100, 100}, 0},                                // no steps at all
+    };
+    for (const auto &c : cases) {
+        for (bool blend : {false, true})
+            EXPECT_EQ(LineWorkBounded(d, c.line, blend), c.onDisplay);
+    }
+}
+
+// Lines with ends anywhere, half of them made to pass through a point p well inside the display:
+// their ends mirror each other about p, so the middle step of the walk plots p itself and the
+// bound cannot be met by drawing nothing.
+TEST(BoundedWork, WildLinesOnOtherLayouts) {
+    GuardedDisplay mirrored(61, 47, TAVRINE_FORMAT_555, -2, 122);
+    GuardedDisplay rotated(30, 40, TAVRINE_FORMAT_565, -80, 2);
+    std::mt19937 rng(13);
+    int through = 0;
+    for (GuardedDisplay *d : {&mirrored, &rotated}) {
+        for (int i = 0; i < 600; ++i) {
+            Line l = {WildCoordinate(rng, d->width()), WildCoordinate(rng, d->height()),
+                      WildCoordinate(rng, d->width()), WildCoordinate(rng, d->height())};
+            bool mirroredEnds = i % 2 == 0;
+            if (mirroredEnds) {
+                const int64_t px = 2 + rng() % (d->width() - 4);
+                const int64_t py = 2 + rng() % (d->height() - 4);
+                const int64_t x1 = 2 * px - int32_t(l.x0), y1 = 2 * py - int32_t(l.y0);
+                // Ends that would leave the 32-bit range, and a line from p to itself, do not
+                // pass through p.
+                mirroredEnds = x1 >= INT32_MIN && x1 <= INT32_MAX && y1 >= INT32_MIN &&
+                               y1 <= INT32_MAX && (int32_t(l.x0) != px || int32_t(l.y0) != py);
+                l.x1 = uint32_t(int32_t(std::clamp<int64_t>(x1, INT32_MIN, INT32_MAX)));
+                l.y1 = uint32_t(int32_t(std::clamp<int64_t>(y1, INT32_MIN, INT32_MAX)));
+            }
+            const uint64_t drawn = LineWorkBounded(*d, l, i % 4 < 2);
+            if (mirroredEnds) {
+                EXPECT_GT(drawn, 0u) << Describe(l);
+                ++through;
+            }
+        }
+    }
+    EXPECT_GT(through, 400);
+}
+
+}  // namespace
