@@ -2,9 +2,11 @@
 # Installs, from Debian's packages, what building and testing Tavrine needs and the machine lacks.
 # Extra package names may be passed as arguments. Does nothing when everything is there.
 set -euo pipefail
-# libsdl2-dev: the window; xvfb, x11-apps (xwd) and imagemagick: the window's tests.
-packages=(cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libbenchmark-dev libpng-dev
-  libsdl2-dev xvfb x11-apps imagemagick "$@")
+# libclang-rt-dev holds the sanitizer and libFuzzer runtimes; llvm the symbolizer that puts
+# function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
+# imagemagick: the window's tests.
+packages=(cmake make g++ clang libclang-rt-dev llvm pkg-config libgtest-dev libbenchmark-dev
+  libpng-dev libsdl2-dev xvfb x11-apps imagemagick "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
