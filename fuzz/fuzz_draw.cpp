@@ -1,8 +1,9 @@
 // Fuzz target for the drawing calls. The input chooses a display (size, format, layout) and then a
 // sequence of calls. In the bounds-checked modes every coordinate may be anything at all; in the
 // unchecked modes they are kept on the display, as the caller must. Whatever the sequence, nothing
-// outside the display's pixels may change: the guard pages fault at once, the canaries are checked
-// at the end, and pixel reads must come back as the display's format can hold them.
+// outside the display's pixels may change: the guard pages fault at once and the canaries are
+// checked at the end. Pixel reads are checked too: off the display in a checked mode they leave
+// their outputs alone, on it they return the pixel stored at (x, y).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
