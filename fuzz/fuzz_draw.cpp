@@ -30,9 +30,10 @@ uint32_t InputTicks() {
 
 constexpr int kMaxCalls = 512;
 constexpr size_t kMaxText = 32;
-// Pixels an input may ask for in all (a clear costs the whole display): enough for every call
-// to do its worst on a small display, and a cap on how long one input on a large display runs.
-constexpr int64_t kPixelBudget = int64_t(1) << 22;
+// Pixels an input may have drawn (or tried) in all: enough for every call to do its worst on a
+// small display, and a cap on how long one input on a large display runs. A call that would
+// take more than what is left is skipped.
+constexpr uint64_t kPixelBudget = uint64_t(1) << 18;
 
 class Session {
   public:
@@ -40,12 +41,33 @@ class Session {
         : d_(display), in_(in), surface_(display.surface()), frame_(surface_) {}
 
     void Run() {
-        for (int calls = 0; calls < kMaxCalls && budget_ > 0 && !in_.empty(); ++calls) {
+        for (int calls = 0; calls < kMaxCalls && !in_.empty(); ++calls) {
             Step(in_.U8() % kOpCount);
         }
     }
 
   private:
+    // Takes `cost` pixels of work from the budget; false, taking nothing, when not that many are
+    // left, and the call is then skipped.
+    bool Spend(uint64_t cost) {
+        if (cost > budget_) return false;
+        budget_ -= cost;
+        return true;
+    }
+    static uint64_t Product(uint64_t a, uint64_t b) { return a * b; }  // both below 2^32
+    static uint64_t SpanLength(uint32_t a, uint32_t b) {
+        return uint64_t(std::max(a, b)) - std::min(a, b) + 1;
+    }
+    // A checked line is cut to the display before it is walked, except on a display more than
+    // 2^31 pixels a side, which takes some negative coordinates too and is walked in full.
+    uint64_t LineCost(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        const int64_t dx = int64_t(int32_t(x1)) - int32_t(x0);
+        const int64_t dy = int64_t(int32_t(y1)) - int32_t(y0);
+        const uint64_t steps = uint64_t(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+        const uint64_t side = std::max(d_.width(), d_.height());
+        return side > (uint64_t(1) << 31) ? steps : std::min(steps, side);
+    }
+
     // A coordinate on the x or y axis: anything in a checked mode, on the display otherwise.
     uint32_t X() { return Coordinate(d_.width()); }
     uint32_t Y() { return Coordinate(d_.height()); }
@@ -77,23 +99,24 @@ class Session {
                 break;
             }
             case kClearScreen: {
-                budget_ -= int64_t(d_.width()) * d_.height();
                 const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-                Tavrine_ClearScreen(surface_, r, g, b);
+                if (Spend(Product(d_.width(), d_.height()))) Tavrine_ClearScreen(surface_, r, g, b);
                 break;
             }
             case kHLine: {
-                budget_ -= d_.width();
                 const uint32_t x0 = X(), x1 = X(), y = Y();
                 const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-                Tavrine_HLine(surface_, x0, x1, y, r, g, b);
+                if (Spend(std::min(SpanLength(x0, x1), uint64_t(d_.width())))) {
+                    Tavrine_HLine(surface_, x0, x1, y, r, g, b);
+                }
                 break;
             }
             case kVLine: {
-                budget_ -= d_.height();
                 const uint32_t x = X(), y0 = Y(), y1 = Y();
                 const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-                Tavrine_VLine(surface_, x, y0, y1, r, g, b);
+                if (Spend(std::min(SpanLength(y0, y1), uint64_t(d_.height())))) {
+                    Tavrine_VLine(surface_, x, y0, y1, r, g, b);
+                }
                 break;
             }
             case kBeginDraw:
@@ -101,21 +124,21 @@ class Session {
                     Fail("BeginDraw did not hand out the display's frame buffer");
                 }
                 break;
-            case kEndDraw:
-                budget_ -= 4 * int64_t(d_.width());
+            case kEndDraw: {
                 // The meter is drawn unchecked over the top rows; the caller's mode comes back.
-                Tavrine_EndDraw(&frame_, int32_t(in_.U8() % 3) - 1);
+                const int32_t meter = int32_t(in_.U8() % 3) - 1;
+                if (Spend(meter != 0 ? Product(4, d_.width()) : 1)) Tavrine_EndDraw(&frame_, meter);
                 break;
+            }
             case kNotify:
                 TavrineHost_Notify();
                 checked_ = true;
                 break;
             case kLine: {
-                // Checked lines are cut to the display before they are walked.
-                budget_ -= std::max(d_.width(), d_.height());
                 const uint32_t x0 = X(), y0 = Y(), x1 = X(), y1 = Y();
                 const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-                Tavrine_Line(surface_, x0, y0, x1, y1, r, g, b);
+                if (Spend(LineCost(x0, y0, x1, y1)))
+                    Tavrine_Line(surface_, x0, y0, x1, y1, r, g, b);
                 break;
             }
             case kCircle:
@@ -140,14 +163,13 @@ class Session {
             cy = Y();
             radius = in_.U16() % 4096u;
         } else {
-            const uint32_t side = std::min(d_.width(), d_.height());
-            radius = in_.U16() % ((side + 1) / 2);
+            const uint64_t side = std::min(d_.width(), d_.height());
+            radius = uint32_t(in_.U16() % ((side + 1) / 2));
             cx = radius + in_.U16() % (d_.width() - 2 * radius);
             cy = radius + in_.U16() % (d_.height() - 2 * radius);
         }
-        budget_ -= 6 * int64_t(radius) + 8;
         const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-        Tavrine_Circle(surface_, cx, cy, radius, r, g, b);
+        if (Spend(6 * uint64_t(radius) + 8)) Tavrine_Circle(surface_, cx, cy, radius, r, g, b);
     }
 
     // Any bytes at all, each character a 6 x 5 cell whose set pixels lie in its first five
@@ -165,13 +187,12 @@ class Session {
             if (d_.width() < 5 || d_.height() < 5) return;
             length = std::min<size_t>(length, (d_.width() - 5) / 6 + 1);
             text[length] = '\0';
-            const uint32_t span = length == 0 ? 0 : 6 * uint32_t(length - 1) + 5;
-            x = in_.U16() % (d_.width() - span + 1);
+            const uint64_t span = length == 0 ? 0 : 6 * uint64_t(length - 1) + 5;
+            x = uint32_t(in_.U16() % (d_.width() - span + 1));
             y = in_.U16() % (d_.height() - 4);
         }
-        budget_ -= 25 * int64_t(length);
         const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-        Tavrine_PrintString(surface_, text, x, y, r, g, b);
+        if (Spend(25 * uint64_t(length) + 1)) Tavrine_PrintString(surface_, text, x, y, r, g, b);
     }
 
     // Off the display in a checked mode the outputs stay as they were; on it they hold the
@@ -198,7 +219,7 @@ class Session {
     uint16_t *surface_;
     uint16_t *frame_;
     bool checked_ = true;  // the mode after a load notification
-    int64_t budget_ = kPixelBudget;
+    uint64_t budget_ = kPixelBudget;
 };
 
 }  // namespace

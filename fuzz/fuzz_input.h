@@ -86,7 +86,7 @@ TAVRINE_FUZZ_HARNESS inline uint32_t WildCoordinate(FuzzInput &in, uint32_t exte
 
 // A coordinate on an axis `extent` (at least 1) pixels long, for the unchecked modes.
 TAVRINE_FUZZ_HARNESS inline uint32_t InsideCoordinate(FuzzInput &in, uint32_t extent) {
-    return in.U16() % extent;
+    return extent <= 0x10000 ? in.U16() % extent : in.U32() % extent;
 }
 
 // A colour component: the byte that counts, and junk in the bits that must be ignored.

@@ -100,16 +100,29 @@ class GuardedSurface {
     TAVRINE_FUZZ_HARNESS uint16_t &at(uint32_t x, uint32_t y) { return data_[Unit(x, y)]; }
 
     TAVRINE_FUZZ_PIXEL_LOOP void FillPixels(uint16_t value) {
-        for (uint32_t y = 0; y < props_.height; ++y) {
+        for (uint32_t y = 0; y < rows_; ++y) {
             int64_t u = origin_ + int64_t(y) * yStep_;
-            for (uint32_t x = 0; x < props_.width; ++x, u += xStep_)
+            for (uint32_t x = 0; x < columns_; ++x, u += xStep_)
                 data_[u] = value;
         }
     }
 
-    // True when every pixel (x, y) with x >= width or y >= height holds `value`.
+    // True when every pixel holds `value`.
+    TAVRINE_FUZZ_PIXEL_LOOP bool AllPixelsAre(uint16_t value) const {
+        for (uint32_t y = 0; y < rows_; ++y) {
+            int64_t u = origin_ + int64_t(y) * yStep_;
+            for (uint32_t x = 0; x < columns_; ++x, u += xStep_) {
+                if (data_[u] != value) return false;
+            }
+        }
+        return true;
+    }
+
+    // True when every pixel (x, y) with x >= width or y >= height holds `value`. Only for an
+    // injective() display, where no other pixel shares its memory.
     TAVRINE_FUZZ_PIXEL_LOOP bool SameOutside(uint64_t width, uint64_t height,
                                              uint16_t value) const {
+        if (!injective_) Fail("SameOutside on a display whose pixels share memory");
         for (uint32_t y = 0; y < props_.height; ++y) {
             int64_t u = origin_ + int64_t(y) * yStep_;
             for (uint32_t x = 0; x < props_.width; ++x, u += xStep_) {
@@ -129,18 +142,18 @@ class GuardedSurface {
     }
 
   private:
-    // Zeroes the pixels and notes the runs of units between them, which Check() looks at. Plain
-    // index arithmetic that the sanitizers need not watch: it runs over every pixel of every input.
-#if defined(__clang__)
-    __attribute__((no_sanitize("address", "coverage")))
-#endif
-    void
-    MarkPixels() {
+    // Zeroes the pixels and notes the runs of units between them, which Check() looks at.
+    TAVRINE_FUZZ_PIXEL_LOOP void MarkPixels() {
+        // Along an axis whose pitch is 0 every pixel is the same unit: one stands for them all,
+        // which is what lets a display be billions of pixels wide in a few bytes of memory.
+        columns_ = xStep_ == 0 ? 1 : props_.width;
+        rows_ = yStep_ == 0 ? 1 : props_.height;
+        injective_ = columns_ == props_.width && rows_ == props_.height;
         std::vector<uint8_t> isPixel(dataUnits_, 0);
         uint8_t *mark = isPixel.data();
-        for (uint32_t y = 0; y < props_.height; ++y) {
+        for (uint32_t y = 0; y < rows_; ++y) {
             int64_t u = origin_ + int64_t(y) * yStep_;
-            for (uint32_t x = 0; x < props_.width; ++x, u += xStep_) {
+            for (uint32_t x = 0; x < columns_; ++x, u += xStep_) {
                 injective_ = injective_ && mark[u] == 0;
                 mark[u] = 1;
                 data_[u] = 0;
@@ -190,6 +203,8 @@ class GuardedSurface {
     size_t dataUnits_ = 0;
     size_t first_ = 0;
     int64_t origin_ = 0;
+    uint32_t columns_ = 0;  // the pixels of a row, or 1 when the x pitch is 0
+    uint32_t rows_ = 0;     // the rows, or 1 when the y pitch is 0
     bool injective_ = true;
     struct Gap {
         size_t begin, end;
@@ -206,6 +221,8 @@ enum LayoutKind : uint8_t {
     kLayoutRotated,    // a quarter turn: x runs down the memory, y across
     kLayoutRotatedCw,  // a quarter turn the other way
     kLayoutAny,        // two signed bytes, the pitches: odd, zero, negative, overlapping
+    kLayoutHuge,       // four bytes each, any width and height; x pitch 0, and one byte: the y
+                       // pitch 0 when even, 2 when odd
 };
 
 // The first byte of an extent: below this, a small display side of 1 + b % 48 pixels; from it
@@ -213,7 +230,8 @@ enum LayoutKind : uint8_t {
 inline constexpr uint8_t kLargeExtent = 0xF0;
 
 // A display record decoded from the input: mostly small displays (quick to set up and check),
-// sometimes large ones, in every layout the record can describe.
+// sometimes large ones, in every layout the record can describe; and displays of up to 2^32 - 1
+// pixels a side whose pixels share a few units of memory.
 inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in,
                                               int64_t maxUnits = GuardedSurface::kMaxUnits) {
     auto extent = [&in]() -> uint32_t {
@@ -229,7 +247,7 @@ inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in,
     p.bitsPerPixel = int32_t(int8_t(in.U8()));  // never consulted
     const int32_t w = int32_t(p.width);
     const int32_t h = int32_t(p.height);
-    switch (in.U8() % 7) {
+    switch (in.U8() % 8) {
         case kLayoutPacked:
             p.xPitch = 2;
             p.yPitch = 2 * w;
@@ -254,9 +272,15 @@ inline TavrineDisplayProperties DecodeDisplay(FuzzInput &in,
             p.xPitch = 2 * h;
             p.yPitch = -2;
             break;
-        default:
+        case kLayoutAny:
             p.xPitch = int8_t(in.U8());
             p.yPitch = int8_t(in.U8());
+            break;
+        default:
+            p.width = std::max(in.U32(), 1u);
+            p.height = std::max(in.U32(), 1u);
+            p.xPitch = 0;
+            p.yPitch = (in.U8() & 1) ? 2 : 0;
             break;
     }
     return GuardedSurface::Fit(p, maxUnits);

@@ -91,7 +91,7 @@ inline int RunImageInput(const ImageFormat &format, const uint8_t *data, size_t 
         const int32_t result = format.load(file.path(), display.surface());
         display.Check();
         if (result != (refused ? 0 : 1)) Fail("unexpected result from the loader");
-        if (refused && !display.SameOutside(0, 0, marker)) Fail("a refused file drew something");
+        if (refused && !display.AllPixelsAre(marker)) Fail("a refused file drew something");
         if (!refused && display.injective() &&
             !display.SameOutside(rect.width, rect.height, marker)) {
             Fail("drawn outside the image's rectangle");

@@ -41,6 +41,11 @@ class Encoder {
         if (layout == kLayoutAny) U8(uint8_t(xPitch)).U8(uint8_t(yPitch));
         return *this;
     }
+    // A display of any size whose x pitch is 0: each row is one unit of memory, and with
+    // `oneUnit` the rows are the same unit too.
+    Encoder &HugeDisplay(uint32_t w, uint32_t h, bool oneUnit) {
+        return U8(0).U8(0).U8(0).U8(16).U8(kLayoutHuge).U32(w).U32(h).U8(oneUnit ? 0 : 1);
+    }
     // A display of up to 1024 pixels a side, packed.
     Encoder &LargeDisplay(unsigned w, unsigned h) {
         return U8(kLargeExtent)
@@ -206,6 +211,37 @@ std::map<std::string, Bytes> DrawSeeds() {
         seeds["unchecked_shapes"] = e.bytes();
     }
     {
+        // Displays wider than 2^31 pixels, where some negative coordinates are on the display.
+        Encoder e;
+        e.HugeDisplay(0xFFFFFFFF, 3, false);
+        e.Mode(DM_CLIP | DM_ALPHA).Alpha(0);
+        e.Op(kLine).Wild(kWildBelowZero, 4).Wild(kWildSmall, 1).Wild(kWildSmall, 9);
+        e.Wild(kWildSmall, 1).Colour(255, 255, 255);
+        e.Op(kHLine).Wild(kWildAny, 0x7FFFFFF0).Wild(kWildAny, 0x80000010).Wild(kWildSmall, 2);
+        e.Colour(255, 255, 255);
+        e.Op(kVLine).Wild(kWildBelowZero, 1).Wild(kWildSmall, 0).Wild(kWildBeyond, 5);
+        e.Colour(255, 255, 255);
+        e.Op(kPrintString).U8(3).U8('A').U8('B').U8('C');
+        e.Wild(kWildBelowZero, 7).Wild(kWildSmall, 0).Colour(255, 255, 255);
+        e.Op(kCircle).Wild(kWildSmall, 0).Wild(kWildSmall, 1).U16(3).Colour(255, 255, 255);
+        e.Op(kGetPixel).Wild(kWildBelowZero, 0).Wild(kWildSmall, 2);
+        e.Op(kNotify).Op(kClearScreen).Colour(1, 2, 3);
+        seeds["huge_rows"] = e.bytes();
+    }
+    {
+        Encoder e;
+        e.HugeDisplay(0x80000001, 0xFFFFFFFF, true);
+        e.Op(kHLine).Wild(kWildNear2To31, 0xFD).Wild(kWildNear2To31, 5).Wild(kWildBelowZero, 0);
+        e.Colour(255, 0, 0);
+        e.Op(kLine).Wild(kWildNear2To31, 0xFE).Wild(kWildSmall, 0).Wild(kWildNear2To31, 3);
+        e.Wild(kWildSmall, 4).Colour(0, 255, 0);
+        e.Mode(DM_NOCLIP | DM_SOLID);
+        e.Op(kSetPixel).U32(0x80000000).U32(0xFFFFFFFE).Colour(0, 0, 255);
+        e.Op(kVLine).U32(0x80000000).U32(0xFFFFFFF0).U32(0xFFFFFFFE).Colour(0, 0, 255);
+        e.Begin(0, 0).Begin(10, 10).Op(kEndDraw).U8(1);
+        seeds["huge_one_unit"] = e.bytes();
+    }
+    {
         // A large display, cleared and crossed.
         Encoder e;
         e.LargeDisplay(640, 480);
@@ -223,6 +259,13 @@ Bytes ImagePrefix(unsigned w, unsigned h, bool is555, LayoutKind layout, uint8_t
                   int8_t pitch = 0) {
     Encoder e;
     e.Display(w, h, is555, layout, pitch, pitch);
+    e.U8(alpha);
+    return e.bytes();
+}
+
+Bytes HugeImagePrefix(uint32_t w, uint32_t h, bool oneUnit, uint8_t alpha) {
+    Encoder e;
+    e.HugeDisplay(w, h, oneUnit);
     e.U8(alpha);
     return e.bytes();
 }
@@ -287,6 +330,8 @@ std::map<std::string, Bytes> BmpSeeds() {
     seeds["offset_138"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), Cat(v5, BmpRows(2, 1)));
     seeds["huge_size_tiny_file"] = Cat(ImagePrefix(6, 4, false, kLayoutAny, 9, 3),
                                        Cat(BmpHeader(0xFFFFFFFF, 0x7FFFFFFF), BmpRows(1, 1)));
+    seeds["huge_display"] = Cat(HugeImagePrefix(0xFFFFFFFF, 0xFFFFFFFF, true, 0),
+                                Cat(BmpHeader(3, 0u - 2u), BmpRows(3, 2)));
     seeds["header_only"] = Cat(ImagePrefix(2, 2, true, kLayoutPacked, 1), BmpHeader(7, 7));
     Bytes shortHeader = BmpHeader(1, 1);
     shortHeader.pop_back();
@@ -336,6 +381,8 @@ std::map<std::string, Bytes> PcxSeeds() {
         Cat(ImagePrefix(4, 4, false, kLayoutBottomUp, 255), Pcx(0, 0, 3, 3, 0, {0xC8, 1}));
     seeds["huge_window"] = Cat(ImagePrefix(7, 5, true, kLayoutAny, 77, -7),
                                Pcx(0, 0, 65535, 65535, 65535, {0xFF, 2, 0xFF, 3}));
+    seeds["huge_display"] = Cat(HugeImagePrefix(0xFFFFFFFF, 100, false, 128),
+                                Pcx(0, 0, 65535, 3, 65535, {0xFF, 9, 0xC2, 0xD0, 7}));
     Bytes tooShort = Pcx(0, 0, 1, 1, 2, {1, 2, 3, 4});
     tooShort.resize(128 + 767);
     seeds["shorter_than_header_and_palette"] =
