@@ -152,24 +152,32 @@ class Session {
         }
     }
 
-    // The circle walk makes radius / sqrt(2) passes of eight plots wherever the circle lies, so
-    // the radius is kept below 4096 (room enough to wrap past every edge of the display) for the
-    // time an input may take; the centre is wild. In the unchecked modes the whole circle lies on
-    // the display.
+    // In the checked modes centre and radius are wild. The walk of a checked circle skips the
+    // passes that cannot reach the display up to a radius of 2^30; beyond that it makes all of its
+    // radius / sqrt(2) passes, which the budget does not allow. In the unchecked modes the whole
+    // circle lies on the display.
     void Circle() {
         uint32_t cx, cy, radius;
+        uint64_t cost;
         if (checked_) {
             cx = X();
             cy = Y();
-            radius = in_.U16() % 4096u;
+            const uint64_t w = d_.width(), h = d_.height();
+            radius = tavrine_fuzz::WildCoordinate(in_, uint32_t(std::max(w, h)));
+            const uint64_t walk = 6 * uint64_t(radius) + 16;
+            // The passes that can land: for each of the eight points, its coordinate along the
+            // octant below that side of the display (two runs at most, one per wrap) and the
+            // other one too.
+            cost = radius > (uint32_t(1) << 30) ? walk : std::min(walk, 32 * (w + h) + 64);
         } else {
             const uint64_t side = std::min(d_.width(), d_.height());
             radius = uint32_t(in_.U16() % ((side + 1) / 2));
             cx = radius + in_.U16() % (d_.width() - 2 * radius);
             cy = radius + in_.U16() % (d_.height() - 2 * radius);
+            cost = 6 * uint64_t(radius) + 16;
         }
         const uint32_t r = Component(in_), g = Component(in_), b = Component(in_);
-        if (Spend(6 * uint64_t(radius) + 8)) Tavrine_Circle(surface_, cx, cy, radius, r, g, b);
+        if (Spend(cost)) Tavrine_Circle(surface_, cx, cy, radius, r, g, b);
     }
 
     // Any bytes at all, each character a 6 x 5 cell whose set pixels lie in its first five

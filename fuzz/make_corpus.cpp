@@ -177,8 +177,12 @@ std::map<std::string, Bytes> DrawSeeds() {
         e.Wild(kWildAny, 0x7FFFFFFF).Colour(255, 0, 0);
         e.Op(kLine).Wild(kWildAny, 0x80000000).Wild(kWildSmall, 3).Wild(kWildFarEdge, 2);
         e.Wild(kWildAny, 0xC0000000).Colour(0, 255, 0);
-        e.Op(kCircle).Wild(kWildSmall, 2).Wild(kWildSmall, 2).U16(5).Colour(0, 0, 255);
-        e.Op(kCircle).Wild(kWildFarEdge, 0).Wild(kWildBelowZero, 30).U16(60).Colour(9, 9, 9);
+        e.Op(kCircle).Wild(kWildSmall, 2).Wild(kWildSmall, 2).Wild(kWildSmall, 5).Colour(0, 0, 255);
+        e.Op(kCircle).Wild(kWildFarEdge, 0).Wild(kWildBelowZero, 30).Wild(kWildSmall, 60);
+        e.Colour(9, 9, 9);
+        // A billion-pixel radius whose arc crosses the display.
+        e.Op(kCircle).Wild(kWildSmall, 16).Wild(kWildAny, 0u - 1000000000u + 10u);
+        e.Wild(kWildAny, 1000000000).Colour(0, 9, 0);
         e.Op(kPrintString).U8(14);
         for (char c : std::string("Hello, World!\x80"))
             e.U8(uint8_t(c));
@@ -188,7 +192,8 @@ std::map<std::string, Bytes> DrawSeeds() {
         for (char c : std::string("{[|]}?"))
             e.U8(uint8_t(c));
         e.Wild(kWildFarEdge, 8).Wild(kWildFarEdge, 2).Colour(255, 255, 255);
-        e.Op(kCircle).Wild(kWildSmall, 16).Wild(kWildSmall, 12).U16(11).Colour(255, 255, 255);
+        e.Op(kCircle).Wild(kWildSmall, 16).Wild(kWildSmall, 12).Wild(kWildSmall, 11);
+        e.Colour(255, 255, 255);
         seeds["checked_shapes"] = e.bytes();
     }
     {
@@ -223,7 +228,8 @@ std::map<std::string, Bytes> DrawSeeds() {
         e.Colour(255, 255, 255);
         e.Op(kPrintString).U8(3).U8('A').U8('B').U8('C');
         e.Wild(kWildBelowZero, 7).Wild(kWildSmall, 0).Colour(255, 255, 255);
-        e.Op(kCircle).Wild(kWildSmall, 0).Wild(kWildSmall, 1).U16(3).Colour(255, 255, 255);
+        e.Op(kCircle).Wild(kWildSmall, 0).Wild(kWildSmall, 1).Wild(kWildSmall, 3);
+        e.Colour(255, 255, 255);
         e.Op(kGetPixel).Wild(kWildBelowZero, 0).Wild(kWildSmall, 2);
         e.Op(kNotify).Op(kClearScreen).Colour(1, 2, 3);
         seeds["huge_rows"] = e.bytes();
