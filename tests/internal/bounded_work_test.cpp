@@ -12,10 +12,13 @@
 //     pixel it writes, so the count is the span's per-pixel work. The solid kernels share the
 //     clip with the blended ones and store one value per pixel of the clipped run; for them the
 //     test checks that exactly the on-display pixels changed and nothing else did.
+// Circles, which plot eight points a pass, are held to eight writer calls per call that lands,
+// plus one pass: a pass is walked only when one of its points can land.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -262,6 +265,38 @@ TEST(BoundedWork, WildLinesOnOtherLayouts) {
         }
     }
     EXPECT_GT(through, 400);
+}
+
+// Up to a radius of 2^30 (beyond it the walk makes every pass); centres and radii from near the
+// display to a billion pixels off it.
+TEST(BoundedWork, CirclesCostAtMostAPassPerPlotThatLands) {
+    GuardedDisplay packed(240, 320);
+    GuardedDisplay rotated(30, 40, TAVRINE_FORMAT_555, -80, 2);
+    std::mt19937 rng(21);
+    uint64_t landed = 0;
+    for (GuardedDisplay *d : {&packed, &rotated}) {
+        for (int i = 0; i < 400; ++i) {
+            const uint32_t cx = WildCoordinate(rng, d->width());
+            const uint32_t cy = WildCoordinate(rng, d->height());
+            // A radius that reaches from the centre back to the display, give or take a little,
+            // or any up to 2^30.
+            const uint32_t reach = uint32_t(std::abs(int64_t(int32_t(cx))) + int64_t(rng() % 64));
+            const uint32_t radius =
+                std::min(i % 2 ? reach : uint32_t(rng() % (1u << 30)), 1u << 30);
+            for (bool blend : {false, true}) {
+                SCOPED_TRACE("circle at (" + std::to_string(int32_t(cx)) + "," +
+                             std::to_string(int32_t(cy)) + ") radius " + std::to_string(radius));
+                d->Fill(0);
+                ASSERT_TRUE(d->Install());
+                InstallCounting(*d, blend);
+                Tavrine_Circle(d->surface(), cx, cy, radius, 255, 255, 255);
+                EXPECT_LE(g_writes.calls, 8 * g_writes.onDisplay + 8);
+                EXPECT_TRUE(d->GuardsIntact());
+                landed += g_writes.onDisplay;
+            }
+        }
+    }
+    EXPECT_GT(landed, 0u);
 }
 
 }  // namespace
