@@ -336,6 +336,9 @@ std::map<std::string, Bytes> BmpSeeds() {
     seeds["offset_138"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), Cat(v5, BmpRows(2, 1)));
     seeds["huge_size_tiny_file"] = Cat(ImagePrefix(6, 4, false, kLayoutAny, 9, 3),
                                        Cat(BmpHeader(0xFFFFFFFF, 0x7FFFFFFF), BmpRows(1, 1)));
+    // Larger than the loader's 4096-byte block: rows skipped and read across refills.
+    seeds["several_blocks"] = Cat(ImagePrefix(30, 20, false, kLayoutPadded, 255, 1),
+                                  Cat(BmpHeader(45, 33), BmpRows(45, 33)));
     seeds["huge_display"] = Cat(HugeImagePrefix(0xFFFFFFFF, 0xFFFFFFFF, true, 0),
                                 Cat(BmpHeader(3, 0u - 2u), BmpRows(3, 2)));
     seeds["header_only"] = Cat(ImagePrefix(2, 2, true, kLayoutPacked, 1), BmpHeader(7, 7));
@@ -387,6 +390,12 @@ std::map<std::string, Bytes> PcxSeeds() {
         Cat(ImagePrefix(4, 4, false, kLayoutBottomUp, 255), Pcx(0, 0, 3, 3, 0, {0xC8, 1}));
     seeds["huge_window"] = Cat(ImagePrefix(7, 5, true, kLayoutAny, 77, -7),
                                Pcx(0, 0, 65535, 65535, 65535, {0xFF, 2, 0xFF, 3}));
+    // Larger than the loader's 4096-byte block: the palette lies beyond the first one.
+    Bytes literal;
+    for (unsigned i = 0; i < 5000; ++i)
+        literal.push_back(uint8_t(i % 191));
+    seeds["several_blocks"] =
+        Cat(ImagePrefix(40, 30, true, kLayoutPacked, 200), Pcx(0, 0, 99, 49, 100, literal));
     seeds["huge_display"] = Cat(HugeImagePrefix(0xFFFFFFFF, 100, false, 128),
                                 Pcx(0, 0, 65535, 3, 65535, {0xFF, 9, 0xC2, 0xD0, 7}));
     Bytes tooShort = Pcx(0, 0, 1, 1, 2, {1, 2, 3, 4});

@@ -26,7 +26,10 @@ mkdir -p "$build/findings"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 \
+  extra=()
+  # Image files may outgrow the loaders' 4096-byte read block.
+  case $t in fuzz_bmp | fuzz_pcx) extra=(-max_len=16384) ;; esac
+  "$build/fuzz/$t" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$build/findings/$t-" "$build/corpus/$t" "fuzz/corpus/$t" \
     >"$build/$t.log" 2>&1 &
   pids+=($!)
