@@ -3,7 +3,7 @@
 // and every 16-bit unit inside the mapping that is not a pixel of the display (the slack below the
 // first pixel, padding between rows, the gaps of a wide x pitch) holds a canary that Check()
 // compares after the calls. The layout can be anything the display record can describe: mirrored,
-// rotated, padded, odd or zero pitches.
+// rotated, padded, odd or zero pitches, and with zero pitches billions of pixels in a few units.
 #pragma once
 
 #include <sys/mman.h>
