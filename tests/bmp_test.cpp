@@ -268,14 +268,7 @@ TEST(LoadBMP, FilesOfManyBlocksReadTheSame) {
     };
     for (const auto &c : cases) {
         const Bytes file = BmpFile(c.picture, c.options);
-        ExpectLikeReference(file, c.what);
-        for (int32_t mode : kEveryMode) {
-            ExpectSameAsReference(file, Tavrine_LoadBMP, ReferenceBmp, {240, 320, 2, 480},
-                                  TAVRINE_FORMAT_565, mode, c.what);
-            ExpectSameAsReference(Bytes(file.begin(), file.begin() + file.size() * 2 / 3),
-                                  Tavrine_LoadBMP, ReferenceBmp, {240, 320, 2, 500},
-                                  TAVRINE_FORMAT_555, mode, std::string(c.what) + ", cut");
-        }
+        ExpectLargeFileLikeReference(file, Tavrine_LoadBMP, ReferenceBmp, c.what);
     }
 }
 

@@ -7,13 +7,20 @@
 #include <random>
 #include <vector>
 
+#include "support/configurations.h"
 #include "support/guarded_display.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
+using tavrine_test::Configuration;
 using tavrine_test::CountPlots;
+using tavrine_test::DrawOn;
+using tavrine_test::ForEachConfiguration;
 using tavrine_test::GuardedDisplay;
+using tavrine_test::kAllModes;
+using tavrine_test::kCheckedModes;
+using tavrine_test::Layout;
 using tavrine_test::Point;
 using tavrine_test::Tally;
 
@@ -68,6 +75,12 @@ std::vector<Point> CirclePlotsOn(uint32_t w, uint32_t h, uint32_t cx, uint32_t c
         if (x < w && y < h) plots.push_back({x, y});
     });
     return plots;
+}
+
+// The walk drawn pixel by pixel through Tavrine_SetPixel, in the current mode.
+void PlotWalk(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r, uint32_t g,
+              uint32_t b) {
+    WalkCircle(cx, cy, radius, [&](uint32_t x, uint32_t y) { Tavrine_SetPixel(s, x, y, r, g, b); });
 }
 
 // The walk's passes without walking, for radii up to 2^30 (up to there the library's 32-bit
@@ -218,47 +231,36 @@ TEST(Circle, CheckedModesDropWrappedPoints) {
 // repeats and their order across circles show, against the reference walk plotted pixel by
 // pixel. Unchecked modes keep every circle on the display.
 TEST(Circle, AgreesWithTheReferenceWalk) {
-    const struct {
-        uint32_t w, h;
-        int32_t xPitch, yPitch;
-    } layouts[] = {{41, 29, 2, 82}, {41, 29, -2, 82}, {29, 41, -82, 2}, {21, 13, 2, 64}};
+    constexpr Layout layouts[] = {
+        {41, 29, 2, 82}, {41, 29, -2, 82}, {29, 41, -82, 2}, {21, 13, 2, 64}};
     std::mt19937 rng(5);
-    for (const auto &l : layouts) {
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            for (int32_t mode : {9, 5, 10, 6}) {
-                const bool clips = mode & DM_CLIP;
-                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
-                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
-                for (int i = 0; i < 60; ++i) {
-                    uint32_t cx, cy, radius;
-                    if (clips) {
-                        cx = uint32_t(int32_t(rng() % (3 * l.w)) - int32_t(l.w));
-                        cy = uint32_t(int32_t(rng() % (3 * l.h)) - int32_t(l.h));
-                        radius = rng() % (2 * std::max(l.w, l.h));
-                    } else {
-                        radius = rng() % (std::min(l.w, l.h) / 2);
-                        cx = radius + rng() % (l.w - 2 * radius);
-                        cy = radius + rng() % (l.h - 2 * radius);
-                    }
-                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
-                    Tavrine_SetAlpha(rng());
-                    ASSERT_TRUE(fast.Install());
-                    Tavrine_SetDrawMode(mode);
-                    Tavrine_Circle(fast.surface(), cx, cy, radius, r, g, b);
-                    ASSERT_TRUE(plain.Install());
-                    Tavrine_SetDrawMode(mode);
-                    WalkCircle(cx, cy, radius, [&](uint32_t x, uint32_t y) {
-                        Tavrine_SetPixel(plain.surface(), x, y, r, g, b);
-                    });
-                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
-                        << "circle " << i << " at " << int32_t(cx) << "," << int32_t(cy)
-                        << " radius " << radius << " mode " << mode << " format " << format;
-                }
-                EXPECT_TRUE(fast.GuardsIntact());
-                EXPECT_NE(fast.CountNot(0), 0u);
+    ForEachConfiguration(layouts, kAllModes, [&](const Configuration &config) {
+        const Layout &l = config.layout;
+        GuardedDisplay fast = config.Display(), plain = config.Display();
+        for (int i = 0; i < 60; ++i) {
+            uint32_t cx, cy, radius;
+            if (config.clips()) {
+                cx = uint32_t(int32_t(rng() % (3 * l.w)) - int32_t(l.w));
+                cy = uint32_t(int32_t(rng() % (3 * l.h)) - int32_t(l.h));
+                radius = rng() % (2 * std::max(l.w, l.h));
+            } else {
+                radius = rng() % (std::min(l.w, l.h) / 2);
+                cx = radius + rng() % (l.w - 2 * radius);
+                cy = radius + rng() % (l.h - 2 * radius);
             }
+            const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
+            Tavrine_SetAlpha(rng());
+            ASSERT_TRUE(DrawOn(fast, config.mode,
+                               [&](uint16_t *s) { Tavrine_Circle(s, cx, cy, radius, r, g, b); }));
+            ASSERT_TRUE(DrawOn(plain, config.mode,
+                               [&](uint16_t *s) { PlotWalk(s, cx, cy, radius, r, g, b); }));
+            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                << "circle " << i << " at " << int32_t(cx) << "," << int32_t(cy) << " radius "
+                << radius << " mode " << config.mode << " format " << config.format;
         }
-    }
+        EXPECT_TRUE(fast.GuardsIntact());
+        EXPECT_NE(fast.CountNot(0), 0u);
+    });
     Tavrine_SetAlpha(255);
 }
 
@@ -329,45 +331,35 @@ TEST(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
 // Circles of radii up to 2^20, through the display or anywhere, against the plain walk through
 // the checked writers, drawn on top of each other in both checked modes and formats.
 TEST(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
-    const struct {
-        uint32_t w, h;
-        int32_t xPitch, yPitch;
-    } layouts[] = {{41, 29, 2, 82}, {29, 41, -82, 2}};
+    constexpr Layout layouts[] = {{41, 29, 2, 82}, {29, 41, -82, 2}};
     std::mt19937 rng(21);
-    for (const auto &l : layouts) {
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            for (int32_t mode : {9, 5}) {
-                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
-                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
-                int drawn = 0;
-                for (int n = 0; n < 40; ++n) {
-                    const uint32_t bits = rng() % 20;
-                    const uint32_t radius = n == 0 ? 1 << 20 : rng() % (2u << bits);
-                    const int64_t px = int64_t(rng() % (l.w + 8)) - 4;
-                    const int64_t py = int64_t(rng() % (l.h + 8)) - 4;
-                    const Point c =
-                        n % 4 == 3 ? Point{rng(), rng()} : CentreThrough(px, py, radius, rng);
-                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
-                    Tavrine_SetAlpha(rng());
-                    ASSERT_TRUE(fast.Install());
-                    Tavrine_SetDrawMode(mode);
-                    const std::vector<uint16_t> before = fast.Pixels();
-                    Tavrine_Circle(fast.surface(), c.first, c.second, radius, r, g, b);
-                    drawn += fast.Pixels() != before;
-                    ASSERT_TRUE(plain.Install());
-                    Tavrine_SetDrawMode(mode);
-                    WalkCircle(c.first, c.second, radius, [&](uint32_t x, uint32_t y) {
-                        Tavrine_SetPixel(plain.surface(), x, y, r, g, b);
-                    });
-                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
-                        << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
-                        << " radius " << radius << " mode " << mode << " format " << format;
-                }
-                EXPECT_GT(drawn, 15);
-                EXPECT_TRUE(fast.GuardsIntact());
-            }
+    ForEachConfiguration(layouts, kCheckedModes, [&](const Configuration &config) {
+        const Layout &l = config.layout;
+        GuardedDisplay fast = config.Display(), plain = config.Display();
+        int drawn = 0;
+        for (int n = 0; n < 40; ++n) {
+            const uint32_t bits = rng() % 20;
+            const uint32_t radius = n == 0 ? 1 << 20 : rng() % (2u << bits);
+            const int64_t px = int64_t(rng() % (l.w + 8)) - 4;
+            const int64_t py = int64_t(rng() % (l.h + 8)) - 4;
+            const Point c = n % 4 == 3 ? Point{rng(), rng()} : CentreThrough(px, py, radius, rng);
+            const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
+            Tavrine_SetAlpha(rng());
+            const std::vector<uint16_t> before = fast.Pixels();
+            ASSERT_TRUE(DrawOn(fast, config.mode, [&](uint16_t *s) {
+                Tavrine_Circle(s, c.first, c.second, radius, r, g, b);
+            }));
+            drawn += fast.Pixels() != before;
+            ASSERT_TRUE(DrawOn(plain, config.mode, [&](uint16_t *s) {
+                PlotWalk(s, c.first, c.second, radius, r, g, b);
+            }));
+            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
+                << " radius " << radius << " mode " << config.mode << " format " << config.format;
         }
-    }
+        EXPECT_GT(drawn, 15);
+        EXPECT_TRUE(fast.GuardsIntact());
+    });
     Tavrine_SetAlpha(255);
 }
 
@@ -403,14 +395,14 @@ TEST(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
         const int32_t mode = n % 2 ? 9 : 5;
         const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
         Tavrine_SetAlpha(rng());
-        ASSERT_TRUE(fast.Install());
-        Tavrine_SetDrawMode(mode);
         const std::vector<uint16_t> before = fast.Pixels();
-        Tavrine_Circle(fast.surface(), c.first, c.second, radius, r, g, b);
+        ASSERT_TRUE(DrawOn(fast, mode, [&](uint16_t *s) {
+            Tavrine_Circle(s, c.first, c.second, radius, r, g, b);
+        }));
         drawn += fast.Pixels() != before;
-        ASSERT_TRUE(closed.Install());
-        Tavrine_SetDrawMode(mode);
-        ClosedFormCircle(closed.surface(), c.first, c.second, radius, r, g, b);
+        ASSERT_TRUE(DrawOn(closed, mode, [&](uint16_t *s) {
+            ClosedFormCircle(s, c.first, c.second, radius, r, g, b);
+        }));
         ASSERT_EQ(fast.Pixels(), closed.Pixels())
             << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
             << " radius " << radius;

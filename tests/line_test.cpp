@@ -7,13 +7,20 @@
 #include <random>
 #include <vector>
 
+#include "support/configurations.h"
 #include "support/guarded_display.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
+using tavrine_test::Configuration;
 using tavrine_test::CountPlots;
+using tavrine_test::DrawOn;
+using tavrine_test::ForEachConfiguration;
 using tavrine_test::GuardedDisplay;
+using tavrine_test::kAllModes;
+using tavrine_test::kLayouts;
+using tavrine_test::Layout;
 using tavrine_test::Point;
 using tavrine_test::Tally;
 
@@ -210,61 +217,50 @@ TEST(Line, HeadToTailChainsPlotEachJointOnce) {
 // The checked modes clip each line before walking it; that must draw what walking every step
 // through the checked writer draws, blend repeats and all. The unchecked modes walk every step.
 TEST(Line, AgreesWithThePlainWalk) {
-    const struct {
-        uint32_t w, h;
-        int32_t xPitch, yPitch;
-    } layouts[] = {{37, 23, 2, 74}, {37, 23, -2, 74}, {23, 37, -74, 2}, {19, 9, 2, 48}};
     std::mt19937 rng(2024);
     int closedFormChecked = 0;
-    for (const auto &l : layouts) {
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            for (int32_t mode : {9, 5, 10, 6}) {
-                const bool clips = mode & DM_CLIP;
-                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
-                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
-                GuardedDisplay closed(l.w, l.h, format, l.xPitch, l.yPitch);
-                // Unchecked modes get ends on the display; checked ones ends near it, far from
-                // it, or just below zero.
-                auto pick = [&](uint32_t n) -> uint32_t {
-                    if (!clips) return rng() % n;
-                    switch (rng() % 4) {
-                        case 0:
-                            return rng() % n;
-                        case 1:
-                            return uint32_t(int32_t(rng() % (5 * n)) - int32_t(2 * n));
-                        case 2:
-                            return uint32_t(int32_t(rng() % (1u << 18)) - (1 << 17));
-                        default:
-                            return Neg(-1 - int32_t(rng() % 4));
-                    }
-                };
-                for (int i = 0; i < 150; ++i) {
-                    const uint32_t x0 = pick(l.w), y0 = pick(l.h), x1 = pick(l.w), y1 = pick(l.h);
-                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
-                    Tavrine_SetAlpha(rng());
-                    ASSERT_TRUE(fast.Install());
-                    Tavrine_SetDrawMode(mode);
-                    Tavrine_Line(fast.surface(), x0, y0, x1, y1, r, g, b);
-                    ASSERT_TRUE(plain.Install());
-                    Tavrine_SetDrawMode(mode);
-                    PlainLine(plain.surface(), x0, y0, x1, y1, r, g, b);
-                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
-                        << "line " << i << " (" << int32_t(x0) << "," << int32_t(y0) << ")-("
-                        << int32_t(x1) << "," << int32_t(y1) << ") mode " << mode << " format "
-                        << format << " pitches " << l.xPitch << "," << l.yPitch;
-                    if (clips) {
-                        ASSERT_TRUE(closed.Install());
-                        Tavrine_SetDrawMode(mode);
-                        ClosedFormLine(closed.surface(), x0, y0, x1, y1, r, g, b);
-                        ASSERT_EQ(closed.Pixels(), plain.Pixels()) << "closed form, line " << i;
-                        ++closedFormChecked;
-                    }
-                }
-                EXPECT_TRUE(fast.GuardsIntact());
-                EXPECT_NE(fast.CountNot(0), 0u);
+    ForEachConfiguration(kLayouts, kAllModes, [&](const Configuration &config) {
+        const Layout &l = config.layout;
+        const bool clips = config.clips();
+        GuardedDisplay fast = config.Display(), plain = config.Display(), closed = config.Display();
+        // Unchecked modes get ends on the display; checked ones ends near it, far from it, or
+        // just below zero.
+        auto pick = [&](uint32_t n) -> uint32_t {
+            if (!clips) return rng() % n;
+            switch (rng() % 4) {
+                case 0:
+                    return rng() % n;
+                case 1:
+                    return uint32_t(int32_t(rng() % (5 * n)) - int32_t(2 * n));
+                case 2:
+                    return uint32_t(int32_t(rng() % (1u << 18)) - (1 << 17));
+                default:
+                    return Neg(-1 - int32_t(rng() % 4));
+            }
+        };
+        for (int i = 0; i < 150; ++i) {
+            const uint32_t x0 = pick(l.w), y0 = pick(l.h), x1 = pick(l.w), y1 = pick(l.h);
+            const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
+            Tavrine_SetAlpha(rng());
+            ASSERT_TRUE(DrawOn(fast, config.mode,
+                               [&](uint16_t *s) { Tavrine_Line(s, x0, y0, x1, y1, r, g, b); }));
+            ASSERT_TRUE(DrawOn(plain, config.mode,
+                               [&](uint16_t *s) { PlainLine(s, x0, y0, x1, y1, r, g, b); }));
+            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                << "line " << i << " (" << int32_t(x0) << "," << int32_t(y0) << ")-(" << int32_t(x1)
+                << "," << int32_t(y1) << ") mode " << config.mode << " format " << config.format
+                << " pitches " << l.xPitch << "," << l.yPitch;
+            if (clips) {
+                ASSERT_TRUE(DrawOn(closed, config.mode, [&](uint16_t *s) {
+                    ClosedFormLine(s, x0, y0, x1, y1, r, g, b);
+                }));
+                ASSERT_EQ(closed.Pixels(), plain.Pixels()) << "closed form, line " << i;
+                ++closedFormChecked;
             }
         }
-    }
+        EXPECT_TRUE(fast.GuardsIntact());
+        EXPECT_NE(fast.CountNot(0), 0u);
+    });
     EXPECT_GT(closedFormChecked, 0);
     Tavrine_SetAlpha(255);
 }
@@ -311,14 +307,12 @@ TEST(Line, WildLinesCostOnlyTheirOnScreenPart) {
         const int32_t mode = i % 2 ? 9 : 5;
         const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
         Tavrine_SetAlpha(rng());
-        ASSERT_TRUE(fast.Install());
-        Tavrine_SetDrawMode(mode);
         const std::vector<uint16_t> before = fast.Pixels();
-        Tavrine_Line(fast.surface(), x0, y0, x1, y1, r, g, b);
+        ASSERT_TRUE(
+            DrawOn(fast, mode, [&](uint16_t *s) { Tavrine_Line(s, x0, y0, x1, y1, r, g, b); }));
         drawn += fast.Pixels() != before;
-        ASSERT_TRUE(closed.Install());
-        Tavrine_SetDrawMode(mode);
-        ClosedFormLine(closed.surface(), x0, y0, x1, y1, r, g, b);
+        ASSERT_TRUE(
+            DrawOn(closed, mode, [&](uint16_t *s) { ClosedFormLine(s, x0, y0, x1, y1, r, g, b); }));
         ASSERT_EQ(fast.Pixels(), closed.Pixels())
             << "line " << i << " (" << int32_t(x0) << "," << int32_t(y0) << ")-(" << int32_t(x1)
             << "," << int32_t(y1) << ")";

@@ -263,14 +263,7 @@ TEST(LoadPCX, FilesOfManyBlocksReadTheSame) {
         const Bytes file = PcxFile(
             Window(c.width, c.height, c.bytesPerLine),
             PcxEncode(stream, c.bytesPerLine, c.runsAcrossLines ? &rng : nullptr), TestPalette());
-        ExpectLikeReference(file, c.what);
-        for (int32_t mode : kEveryMode) {
-            ExpectSameAsReference(file, Tavrine_LoadPCX, ReferencePcx, {240, 320, 2, 480},
-                                  TAVRINE_FORMAT_565, mode, c.what);
-            ExpectSameAsReference(Bytes(file.begin(), file.begin() + file.size() * 2 / 3),
-                                  Tavrine_LoadPCX, ReferencePcx, {240, 320, 2, 500},
-                                  TAVRINE_FORMAT_555, mode, std::string(c.what) + ", cut");
-        }
+        ExpectLargeFileLikeReference(file, Tavrine_LoadPCX, ReferencePcx, c.what);
     }
 }
 

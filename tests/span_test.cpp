@@ -3,11 +3,18 @@
 
 #include <random>
 
+#include "support/configurations.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
+using tavrine_test::Configuration;
+using tavrine_test::DrawOn;
+using tavrine_test::ForEachConfiguration;
 using tavrine_test::GuardedDisplay;
+using tavrine_test::kAllModes;
+using tavrine_test::kLayouts;
+using tavrine_test::Layout;
 using tavrine_test::Rgb565;
 
 namespace {
@@ -37,10 +44,8 @@ TEST(Clear, FillsEveryPixelWhateverTheMode) {
 }
 
 TEST(Clear, FollowsPitchesOfOtherLayouts) {
-    const struct {
-        uint32_t w, h;
-        int32_t xPitch, yPitch;
-    } layouts[] = {{5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2}, {3, 2, 4, 24}};
+    constexpr Layout layouts[] = {
+        {5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2}, {3, 2, 4, 24}};
     for (const auto &l : layouts) {
         GuardedDisplay d(l.w, l.h, TAVRINE_FORMAT_555, l.xPitch, l.yPitch);
         ASSERT_TRUE(d.Install());
@@ -57,9 +62,11 @@ TEST(Span, DrawsBothEndsInclusiveInEitherOrder) {
     EXPECT_EQ(d.CountNot(0), 1u);
     EXPECT_EQ(d.at(3, 1), 0xFFFF);
     Tavrine_HLine(d.surface(), 10, 5, 2, 255, 0, 0);
-    for (uint32_t x = 0; x < 16; ++x) EXPECT_EQ(d.at(x, 2), x >= 5 && x <= 10 ? 0xF800 : 0) << x;
+    for (uint32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(d.at(x, 2), x >= 5 && x <= 10 ? 0xF800 : 0) << x;
     Tavrine_VLine(d.surface(), 12, 6, 4, 0, 0, 255);
-    for (uint32_t y = 0; y < 8; ++y) EXPECT_EQ(d.at(12, y), y >= 4 && y <= 6 ? 0x001F : 0) << y;
+    for (uint32_t y = 0; y < 8; ++y)
+        EXPECT_EQ(d.at(12, y), y >= 4 && y <= 6 ? 0x001F : 0) << y;
     EXPECT_EQ(d.CountNot(0), 1u + 6u + 3u);
     EXPECT_TRUE(d.GuardsIntact());
 }
@@ -99,53 +106,44 @@ TEST(Span, CheckedModesClampToTheDisplay) {
 // Spans through the span kernels agree with a pixel-by-pixel walk, in every mode and format, on
 // ordinary, mirrored, rotated and padded layouts.
 TEST(Span, AgreesWithPixelByPixelWalk) {
-    const struct {
-        uint32_t w, h;
-        int32_t xPitch, yPitch;
-    } layouts[] = {{37, 23, 2, 74}, {37, 23, -2, 74}, {23, 37, -74, 2}, {19, 9, 2, 48}};
     std::mt19937 rng(99);
-    for (const auto &l : layouts) {
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            for (int32_t mode : {9, 5, 10, 6}) {
-                const bool clips = mode & DM_CLIP;
-                GuardedDisplay fast(l.w, l.h, format, l.xPitch, l.yPitch);
-                GuardedDisplay plain(l.w, l.h, format, l.xPitch, l.yPitch);
-                for (int i = 0; i < 200; ++i) {
-                    const bool vertical = rng() & 1;
-                    const uint32_t along = vertical ? l.h : l.w;
-                    const uint32_t across = vertical ? l.w : l.h;
-                    // Unchecked modes get ends on the display; checked ones anything at all.
-                    auto pick = [&](uint32_t n) {
-                        return clips && (rng() % 4 == 0) ? uint32_t(rng()) - n / 2 : rng() % n;
-                    };
-                    const uint32_t a = pick(along), b = pick(along), c = pick(across);
-                    const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, bl = rng() & 0xFF;
-                    Tavrine_SetAlpha(rng());
-                    ASSERT_TRUE(fast.Install());
-                    Tavrine_SetDrawMode(mode);
-                    if (vertical) {
-                        Tavrine_VLine(fast.surface(), c, a, b, r, g, bl);
-                    } else {
-                        Tavrine_HLine(fast.surface(), a, b, c, r, g, bl);
-                    }
-                    ASSERT_TRUE(plain.Install());
-                    Tavrine_SetDrawMode(mode);
-                    // The walk only visits on-display coordinates: the others are dropped anyway.
-                    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
-                    for (uint32_t t = lo; t < along && t <= hi; ++t) {
-                        if (vertical) {
-                            Tavrine_SetPixel(plain.surface(), c, t, r, g, bl);
-                        } else {
-                            Tavrine_SetPixel(plain.surface(), t, c, r, g, bl);
-                        }
-                    }
-                    ASSERT_EQ(fast.Pixels(), plain.Pixels())
-                        << "span " << i << " mode " << mode << " format " << format;
+    ForEachConfiguration(kLayouts, kAllModes, [&](const Configuration &config) {
+        const Layout &l = config.layout;
+        GuardedDisplay fast = config.Display(), plain = config.Display();
+        for (int i = 0; i < 200; ++i) {
+            const bool vertical = rng() & 1;
+            const uint32_t along = vertical ? l.h : l.w;
+            const uint32_t across = vertical ? l.w : l.h;
+            // Unchecked modes get ends on the display; checked ones anything at all.
+            auto pick = [&](uint32_t n) {
+                return config.clips() && (rng() % 4 == 0) ? uint32_t(rng()) - n / 2 : rng() % n;
+            };
+            const uint32_t a = pick(along), b = pick(along), c = pick(across);
+            const uint32_t r = rng() & 0xFF, g = rng() & 0xFF, bl = rng() & 0xFF;
+            Tavrine_SetAlpha(rng());
+            ASSERT_TRUE(DrawOn(fast, config.mode, [&](uint16_t *s) {
+                if (vertical) {
+                    Tavrine_VLine(s, c, a, b, r, g, bl);
+                } else {
+                    Tavrine_HLine(s, a, b, c, r, g, bl);
                 }
-                EXPECT_TRUE(fast.GuardsIntact());
-            }
+            }));
+            // The walk only visits on-display coordinates: the others are dropped anyway.
+            ASSERT_TRUE(DrawOn(plain, config.mode, [&](uint16_t *s) {
+                const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+                for (uint32_t t = lo; t < along && t <= hi; ++t) {
+                    if (vertical) {
+                        Tavrine_SetPixel(s, c, t, r, g, bl);
+                    } else {
+                        Tavrine_SetPixel(s, t, c, r, g, bl);
+                    }
+                }
+            }));
+            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+                << "span " << i << " mode " << config.mode << " format " << config.format;
         }
-    }
+        EXPECT_TRUE(fast.GuardsIntact());
+    });
     Tavrine_SetAlpha(255);
 }
 

@@ -1,6 +1,6 @@
 // What the HSL and HSV conversions share: the byte <-> unit scalings every conversion starts and
-// ends with, the hue step, and the checks that single- and double-precision arithmetic is
-// evaluated as written.
+// ends with, the channels' extremes, the hue step, and the checks that single- and double-precision
+// arithmetic is evaluated as written.
 #pragma once
 
 #include <cfloat>
@@ -49,6 +49,23 @@ inline float Largest(float a, float b, float c) {
     return c > ab ? c : ab;
 }
 
+// Three channel bytes (the low 8 bits of each argument) as units, with the smallest and largest,
+// the start of both RGB -> HSL and RGB -> HSV.
+struct UnitRgb {
+    float red, green, blue;
+    float min, max;
+};
+
+inline UnitRgb ToUnitRgb(uint32_t r, uint32_t g, uint32_t b) {
+    UnitRgb c;
+    c.red = ChannelToUnit(static_cast<uint8_t>(r));
+    c.green = ChannelToUnit(static_cast<uint8_t>(g));
+    c.blue = ChannelToUnit(static_cast<uint8_t>(b));
+    c.min = Smallest(c.red, c.green, c.blue);
+    c.max = Largest(c.red, c.green, c.blue);
+    return c;
+}
+
 // The hue within its sextant, from the channel that is largest (red first, then green), in the
 // precisions both models share: the difference and the division in single, the offset in double.
 // The result lies in [-1, 5]; `delta` (max - min) is nonzero.
@@ -56,6 +73,12 @@ inline float HueSextant(float r, float g, float b, float max, float delta) {
     if (r == max) return (g - b) / delta;
     if (g == max) return static_cast<float>(static_cast<double>((b - r) / delta) + 2.0);
     return static_cast<float>(static_cast<double>((r - g) / delta) + 4.0);
+}
+
+// A hue in turns from a sextant in [-1, 5], brought into [0, 1). Strict: a hue of exactly 0 (red
+// largest, green equal to blue) stays 0 rather than 1.
+inline float WrapHue(float hue) {
+    return hue < 0.0f ? hue + 1.0f : hue;
 }
 
 }  // namespace tavrine::colour

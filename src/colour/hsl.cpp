@@ -8,9 +8,9 @@ namespace {
 
 using tavrine::colour::ChannelToUnit;
 using tavrine::colour::HueSextant;
-using tavrine::colour::Largest;
-using tavrine::colour::Smallest;
+using tavrine::colour::ToUnitRgb;
 using tavrine::colour::UnitToChannel;
+using tavrine::colour::WrapHue;
 
 constexpr float kOneSixthSingle = 1.0f / 6.0f;
 constexpr double kOneSixth = 1.0 / 6.0;
@@ -38,11 +38,7 @@ extern "C" {
 
 void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *l) {
-    const float red = ChannelToUnit(static_cast<uint8_t>(r));
-    const float green = ChannelToUnit(static_cast<uint8_t>(g));
-    const float blue = ChannelToUnit(static_cast<uint8_t>(b));
-    const float min = Smallest(red, green, blue);
-    const float max = Largest(red, green, blue);
+    const auto [red, green, blue, min, max] = ToUnitRgb(r, g, b);
 
     float hue = 0.0f;
     float saturation = 0.0f;
@@ -58,9 +54,7 @@ void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsig
                 static_cast<float>(static_cast<double>(delta) /
                                    ((2.0 - static_cast<double>(max)) - static_cast<double>(min)));
         }
-        hue = HueSextant(red, green, blue, max, delta) * kOneSixthSingle;
-        // Strict: a hue of exactly 0 (red largest, green equal to blue) stays 0 rather than 1.
-        if (hue < 0.0f) hue = hue + 1.0f;
+        hue = WrapHue(HueSextant(red, green, blue, max, delta) * kOneSixthSingle);
     }
 
     *h = UnitToChannel(hue);

@@ -10,9 +10,9 @@ namespace {
 
 using tavrine::colour::ChannelToUnit;
 using tavrine::colour::HueSextant;
-using tavrine::colour::Largest;
-using tavrine::colour::Smallest;
+using tavrine::colour::ToUnitRgb;
 using tavrine::colour::UnitToChannel;
+using tavrine::colour::WrapHue;
 
 constexpr double kOneSixth = 1.0 / 6.0;
 
@@ -36,11 +36,7 @@ extern "C" {
 
 void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *v) {
-    const float red = ChannelToUnit(static_cast<uint8_t>(r));
-    const float green = ChannelToUnit(static_cast<uint8_t>(g));
-    const float blue = ChannelToUnit(static_cast<uint8_t>(b));
-    const float min = Smallest(red, green, blue);
-    const float max = Largest(red, green, blue);
+    const auto [red, green, blue, min, max] = ToUnitRgb(r, g, b);
 
     float hue = 0.0f;
     float saturation = 0.0f;
@@ -50,9 +46,7 @@ void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsig
         saturation = delta / max;
         if (saturation != 0.0f) {
             const float sextant = HueSextant(red, green, blue, max, delta);
-            hue = static_cast<float>(static_cast<double>(sextant) * kOneSixth);
-            // Strict: a hue of exactly 0 (red largest, green equal to blue) stays 0 rather than 1.
-            if (hue < 0.0f) hue = hue + 1.0f;
+            hue = WrapHue(static_cast<float>(static_cast<double>(sextant) * kOneSixth));
         }
     }
 

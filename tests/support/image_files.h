@@ -355,6 +355,20 @@ inline void ExpectSameAsReferenceEverywhere(const Bytes &file, Loader load, Refe
                 ExpectSameAsReference(file, load, reference, shape, format, mode, what);
 }
 
+// For files of many read blocks: the same everywhere, then on a screen-sized display in every
+// mode, whole in 5-6-5 and cut to two thirds in 5-5-5 on a padded layout.
+inline void ExpectLargeFileLikeReference(const Bytes &file, Loader load, Reference reference,
+                                         const std::string &what) {
+    ExpectSameAsReferenceEverywhere(file, load, reference, what);
+    for (int32_t mode : kEveryMode) {
+        ExpectSameAsReference(file, load, reference, {240, 320, 2, 480}, TAVRINE_FORMAT_565, mode,
+                              what);
+        ExpectSameAsReference(Bytes(file.begin(), file.begin() + file.size() * 2 / 3), load,
+                              reference, {240, 320, 2, 500}, TAVRINE_FORMAT_555, mode,
+                              what + ", cut");
+    }
+}
+
 // Draws `p` pixel by pixel through the current draw mode.
 inline void DrawPicture(const Picture &p, uint16_t *surface) {
     for (uint32_t y = 0; y < p.height; ++y)
