@@ -1,55 +1,24 @@
 // tavrine-demo run as a user runs it: it draws its frames, leaves a PNG of the display where it
 // says, and refuses what it cannot use with a message and a non-zero exit.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "png_reader.h"
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-};
+using Result = tavrine_tools_test::ToolResult;
 
-class DemoTest : public testing::Test {
+class DemoTest : public tavrine_tools_test::ToolTest {
   protected:
-    void SetUp() override {
-        std::string name = testing::TempDir() + "tavrine_demo_XXXXXX";
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result Run(const std::string &args) {
-        const std::string errFile = (dir_ / "stderr.txt").string();
-        const std::string command =
-            "cd '" + dir_.string() + "' && " TAVRINE_DEMO " " + args + " 2>'" + errFile + "'";
-        Result r;
-        FILE *pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        char chunk[256];
-        while (fgets(chunk, sizeof chunk, pipe) != nullptr)
-            r.out += chunk;
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        fs::remove(errFile);
-        return r;
-    }
-
-    fs::path dir_;
+    Result Run(const std::string &args) { return RunCommand(TAVRINE_DEMO " " + args); }
 };
 
 TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {

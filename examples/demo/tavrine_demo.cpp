@@ -14,20 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "display_option.h"
 #include "png_output.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
-#ifdef TAVRINE_HAVE_SDL
-#include "tavrine_sdl.h"
-#endif
+#include "tool_window.h"
 
 namespace {
 
 using namespace tavrine_tools;
 
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 constexpr double kPi = 3.14159265358979323846;
 
 // The scene is laid out in cells of this size, as many to a row as the display is wide.
@@ -36,14 +33,14 @@ constexpr uint32_t kMeterRows = 4;  // the load meter's rows at the top
 constexpr uint32_t kTop = 14;       // below the load meter and the title
 constexpr uint32_t kCells = 6;
 
-struct Options {
+struct Options : CommonOptions {
+    Options() {
+        out = "tavrine-demo.png";
+        display = "320x240:565";
+    }
     uint32_t frames = 300;
     bool framesGiven = false;
-    std::string out = "tavrine-demo.png";
     std::string images;
-    std::string display = "320x240:565";
-    bool window = false;
-    uint32_t scale = 2;
 };
 
 void PrintUsage(std::FILE *to) {
@@ -61,16 +58,7 @@ void PrintUsage(std::FILE *to) {
         to);
 }
 
-int Fail(const std::string &message) {
-    std::fprintf(stderr, "tavrine-demo: %s\n", message.c_str());
-    return kFailed;
-}
-
-int UsageError(const std::string &message) {
-    std::fprintf(stderr, "tavrine-demo: %s\n", message.c_str());
-    PrintUsage(stderr);
-    return kUsage;
-}
+constexpr Program kDemo("tavrine-demo", PrintUsage);
 
 // Where demo.bmp and demo.pcx are: --images, else beside the program (the build tree), else
 // where an installation puts them.
@@ -317,66 +305,52 @@ void Sleep(std::chrono::nanoseconds duration) {
 int main(int argc, char **argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
+        int status = 0;
+        const OptionRead read = ReadCommonOption(kDemo, argc, argv, i, o, status);
+        if (read == OptionRead::kExit) return status;
+        if (read == OptionRead::kRead) continue;
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == "--frames" && hasValue) {
+        if (arg == "--frames" && hasValue) {
             if (!ParseCount(argv[++i], 100000000, o.frames)) {
-                return UsageError(std::string("--frames wants a whole number from 1, not \"") +
-                                  argv[i] + "\"");
+                return kDemo.UsageError(
+                    std::string("--frames wants a whole number from 1, not \"") + argv[i] + "\"");
             }
             o.framesGiven = true;
-        } else if (arg == "--scale" && hasValue) {
-            if (!ParseCount(argv[++i], 64, o.scale)) {
-                return UsageError(std::string("--scale wants a whole number from 1 to 64, not \"") +
-                                  argv[i] + "\"");
-            }
-        } else if (arg == "--out" && hasValue) {
-            o.out = argv[++i];
-        } else if (arg == "--display" && hasValue) {
-            o.display = argv[++i];
         } else if (arg == "--images" && hasValue) {
             o.images = argv[++i];
-        } else if (arg == "--window") {
-            o.window = true;
         } else {
-            return UsageError("unknown option or missing value: " + arg);
+            return kDemo.UsageError("unknown option or missing value: " + arg);
         }
     }
 
     std::string looked;
     const std::string images = FindImages(o.images, looked);
-    if (images.empty()) return Fail("demo.bmp and demo.pcx are not in " + looked);
+    if (images.empty()) return kDemo.Fail("demo.bmp and demo.pcx are not in " + looked);
 
     // The display: a framebuffer device, a window, or (the default) memory.
     const bool device = o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0;
     DisplayChoice choice;
     std::string error;
     if (!device && !ParseDisplayOption(o.display, choice, error)) {
-        return UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
+        return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
     }
-    if (device && o.window) return UsageError("--window shows a memory-sized display, not fbdev");
+    if (device && o.window)
+        return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
     std::string where = "memory display";
-#ifdef TAVRINE_HAVE_SDL
-    TavrineSdlWindow *window = nullptr;
+    ToolWindow window;
     if (o.window) {
-        window = TavrineSdl_Open("tavrine-demo", choice.width, choice.height, choice.formatFlags,
-                                 o.scale);
-        if (window == nullptr) return Fail(TavrineSdl_LastError());
+        if (!window.Open("tavrine-demo", choice, o.scale, error)) return kDemo.Fail(error);
         where = "window";
     }
-#else
-    if (o.window) return Fail("this build has no window: SDL2 (libsdl2-dev) was not found");
-#endif
     if (device) {
         const std::string path = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
-        if (!TavrineHost_UseFramebufferDevice(path.c_str())) return Fail(TavrineHost_LastError());
+        if (!TavrineHost_UseFramebufferDevice(path.c_str()))
+            return kDemo.Fail(TavrineHost_LastError());
         where = "frame buffer " + path;
     } else if (!o.window &&
                !TavrineHost_UseMemoryDisplay(choice.width, choice.height, choice.formatFlags)) {
-        return Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
+        return kDemo.Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
     }
     TavrineDisplayProperties props{};
     TavrineHost_GetDisplayProperties(&props);
@@ -394,22 +368,18 @@ int main(int argc, char **argv) {
     uint32_t frame = 0;
     const Clock::time_point start = Clock::now();
     for (; untilClosed || frame < o.frames; ++frame) {
-#ifdef TAVRINE_HAVE_SDL
-        if (window != nullptr && TavrineSdl_WindowClosed(window)) break;
-#endif
+        if (window.ClosedByUser()) break;
         Tavrine_BeginDraw(&screen);
-        if (screen == nullptr) return Fail("the display has no frame buffer");
-        if (!scene.Draw(screen, frame)) return Fail("cannot read the images in " + images);
+        if (screen == nullptr) return kDemo.Fail("the display has no frame buffer");
+        if (!scene.Draw(screen, frame)) return kDemo.Fail("cannot read the images in " + images);
         Tavrine_EndDraw(&screen, 1);
         if (paced) Sleep(start + period * (frame + 1) - Clock::now());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     error = frame == 0 ? "no frame was drawn" : WriteDisplayPng(o.out, screen, props);
-#ifdef TAVRINE_HAVE_SDL
-    TavrineSdl_Close(window);
-#endif
-    if (!error.empty()) return Fail(error);
+    window.Close();
+    if (!error.empty()) return kDemo.Fail(error);
     std::error_code ignored;
     const std::string shown = std::filesystem::absolute(o.out, ignored).string();
     std::printf("tavrine-demo: %u frames on a %s %s in %.3f s: %.1f frames per second\n",

@@ -6,21 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "display_option.h"
 #include "image_header.h"
 #include "png_output.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
-#ifdef TAVRINE_HAVE_SDL
-#include "tavrine_sdl.h"
-#endif
+#include "tool_window.h"
 
 namespace {
 
 using namespace tavrine_tools;
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 void PrintUsage(std::FILE *to) {
     std::fputs(
@@ -34,16 +30,7 @@ void PrintUsage(std::FILE *to) {
         to);
 }
 
-int Fail(const std::string &message) {
-    std::fprintf(stderr, "tavrine-show: %s\n", message.c_str());
-    return kFailed;
-}
-
-int UsageError(const std::string &message) {
-    std::fprintf(stderr, "tavrine-show: %s\n", message.c_str());
-    PrintUsage(stderr);
-    return kUsage;
-}
+constexpr Program kShow("tavrine-show", PrintUsage);
 
 // IMAGE.bmp -> IMAGE.png in the current directory; a name without a .bmp or .pcx ending keeps it
 // and gains .png, so the input is never the output.
@@ -62,59 +49,40 @@ std::string DefaultOutput(const std::string &image) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string image, out, displayText;
-    bool window = false;
-    uint32_t scale = 2;
+    std::string image;
+    CommonOptions o;
     for (int i = 1; i < argc; ++i) {
+        int status = 0;
+        const OptionRead read = ReadCommonOption(kShow, argc, argv, i, o, status);
+        if (read == OptionRead::kExit) return status;
+        if (read == OptionRead::kRead) continue;
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == "--display" && hasValue) {
-            displayText = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--scale" && hasValue) {
-            if (!ParseCount(argv[++i], 64, scale)) {
-                return UsageError(std::string("--scale wants a whole number from 1 to 64, not \"") +
-                                  argv[i] + "\"");
-            }
-        } else if (arg == "--window") {
-            window = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option or missing value: " + arg);
+        if (arg.size() > 1 && arg[0] == '-') {
+            return kShow.UsageError("unknown option or missing value: " + arg);
         } else if (image.empty()) {
             image = arg;
         } else {
-            return UsageError("one image at a time (got " + image + " and " + arg + ")");
+            return kShow.UsageError("one image at a time (got " + image + " and " + arg + ")");
         }
     }
-    if (image.empty()) return UsageError("no image given");
+    if (image.empty()) return kShow.UsageError("no image given");
 
     ImageHeader header;
     std::string error;
-    if (!ReadImageHeader(image, header, error)) return Fail(error);
+    if (!ReadImageHeader(image, header, error)) return kShow.Fail(error);
 
     DisplayChoice display{header.width, header.height, TAVRINE_FORMAT_565};
-    if (!displayText.empty() && !ParseDisplayOption(displayText, display, error)) {
-        return UsageError("--display " + error);
+    if (!o.display.empty() && !ParseDisplayOption(o.display, display, error)) {
+        return kShow.UsageError("--display " + error);
     }
-#ifdef TAVRINE_HAVE_SDL
-    TavrineSdlWindow *shown = nullptr;
-    if (window) {
-        const std::string title = "tavrine-show " + image;
-        shown = TavrineSdl_Open(title.c_str(), display.width, display.height, display.formatFlags,
-                                scale);
-        if (shown == nullptr) return Fail(TavrineSdl_LastError());
+    ToolWindow window;
+    if (o.window && !window.Open("tavrine-show " + image, display, o.scale, error)) {
+        return kShow.Fail(error);
     }
-#else
-    if (window) return Fail("this build has no window: SDL2 (libsdl2-dev) was not found");
-#endif
-    if (!window &&
+    if (!o.window &&
         !TavrineHost_UseMemoryDisplay(display.width, display.height, display.formatFlags)) {
-        return Fail("cannot make a " + Describe(display) + " display (" + TavrineHost_LastError() +
-                    "); choose a smaller one with --display");
+        return kShow.Fail("cannot make a " + Describe(display) + " display (" +
+                          TavrineHost_LastError() + "); choose a smaller one with --display");
     }
 
     uint16_t *screen = nullptr;
@@ -123,29 +91,27 @@ int main(int argc, char **argv) {
     const int32_t drawn = header.kind == ImageKind::kBmp ? Tavrine_LoadBMP(image.c_str(), screen)
                                                          : Tavrine_LoadPCX(image.c_str(), screen);
     Tavrine_EndDraw(&screen, 0);
-    if (drawn == 0) return Fail(image + ": the library could not read it");
+    if (drawn == 0) return kShow.Fail(image + ": the library could not read it");
 
-    const bool writePng = !window || !out.empty();
-    if (out.empty()) out = DefaultOutput(image);
+    const bool writePng = !o.window || !o.out.empty();
+    if (o.out.empty()) o.out = DefaultOutput(image);
     if (writePng) {
         TavrineDisplayProperties props{};
         TavrineHost_GetDisplayProperties(&props);
-        error = WriteDisplayPng(out, screen, props);
-        if (!error.empty()) return Fail(error);
+        error = WriteDisplayPng(o.out, screen, props);
+        if (!error.empty()) return kShow.Fail(error);
         std::printf("tavrine-show: %s (%ux%u %s) on a %s display: wrote %s\n", image.c_str(),
                     unsigned(header.width), unsigned(header.height), KindName(header.kind),
-                    Describe(display).c_str(), out.c_str());
+                    Describe(display).c_str(), o.out.c_str());
     }
-#ifdef TAVRINE_HAVE_SDL
-    if (shown != nullptr) {
+    if (window.IsOpen()) {
         std::printf("tavrine-show: showing %s at %ux; close the window to quit\n", image.c_str(),
-                    unsigned(scale));
+                    unsigned(o.scale));
         std::fflush(stdout);
         const timespec pause = {0, 20 * 1000 * 1000};
-        while (TavrineSdl_WindowClosed(shown) == 0)
+        while (!window.ClosedByUser())
             nanosleep(&pause, nullptr);
-        TavrineSdl_Close(shown);
+        window.Close();
     }
-#endif
     return 0;
 }

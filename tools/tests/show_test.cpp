@@ -1,10 +1,7 @@
 // tavrine-show run as a user runs it: the PNG shows the image as the chosen display holds it, and
 // every file it cannot show gets a clear message, a non-zero exit and no PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +10,7 @@
 #include "png_output.h"
 #include "png_reader.h"
 #include "support/image_files.h"
+#include "tool_run.h"
 
 using tavrine_test::Bytes;
 using tavrine_test::Picture;
@@ -25,16 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory that is the tool's working directory, removed afterwards.
-class ShowTest : public testing::Test {
+// The scratch directory is the tool's working directory.
+class ShowTest : public tavrine_tools_test::ToolTest {
   protected:
-    void SetUp() override {
-        std::string name = testing::TempDir() + "tavrine_show_XXXXXX";
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const std::string &name, const Bytes &bytes) {
         const std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary)
@@ -42,30 +33,14 @@ class ShowTest : public testing::Test {
         return path;
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::string out, err;
-    };
+    using Result = tavrine_tools_test::ToolResult;
 
     // Runs tavrine-show with `args` in the scratch directory.
     Result Run(const std::vector<std::string> &args) {
-        std::string command = "cd '" + dir_.string() + "' && " TAVRINE_SHOW;
+        std::string command = TAVRINE_SHOW;
         for (const std::string &a : args)
             command += " '" + a + "'";
-        const std::string errFile = (dir_ / "stderr.txt").string();
-        command += " 2>'" + errFile + "'";
-        Result r;
-        FILE *pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        char chunk[256];
-        while (fgets(chunk, sizeof chunk, pipe) != nullptr)
-            r.out += chunk;
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        fs::remove(errFile);
-        return r;
+        return RunCommand(command);
     }
 
     // The PNGs the tool left in the scratch directory.
@@ -76,8 +51,6 @@ class ShowTest : public testing::Test {
         }
         return found;
     }
-
-    fs::path dir_;
 };
 
 // What a display pixel packed from `c` shows.
