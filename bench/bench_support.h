@@ -1,0 +1,147 @@
+// What every benchmark shares: the display geometries and formats users have, a frame buffer that
+// Tavrine and its peers all draw into, the work lists (coordinates, lines, strings) so every
+// library does the same work, and the image files the loaders read.
+//
+// Benchmark names are "Operation/implementation/format/WIDTHxHEIGHT"; compare.py groups them by
+// operation, format and size. The counter "pixels" (or "calls") is how many pixels (or calls) one
+// iteration does, so the table can show time per pixel (or per call).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+namespace bench {
+
+struct Geometry {
+    uint32_t width, height;
+    const char *name;
+};
+
+inline constexpr Geometry kGeometries[] = {
+    {240, 320, "240x320"},
+    {320, 240, "320x240"},
+    {640, 480, "640x480"},
+};
+
+struct Format {
+    uint32_t flags;  // TAVRINE_FORMAT_565 or TAVRINE_FORMAT_555
+    const char *name;
+};
+
+inline constexpr Format kFormats[] = {
+    {TAVRINE_FORMAT_565, "565"},
+    {TAVRINE_FORMAT_555, "555"},
+};
+
+// The blend factor of every "blended" benchmark, and the matching 8-bit alpha of the peers.
+inline constexpr uint8_t kAlpha = 128;
+
+// The colour everything is drawn in.
+inline constexpr uint8_t kRed = 200, kGreen = 120, kBlue = 40;
+
+// Length of the short spans and the short lines.
+inline constexpr uint32_t kShortLength = 16;
+
+// Radii of the circle benchmarks.
+inline constexpr uint32_t kRadii[] = {4, 32, 100};
+
+// The 40-character line of text.
+inline constexpr char kText[] = "THE QUICK BROWN FOX JUMPS OVER 123456789";
+static_assert(sizeof kText - 1 == 40);
+
+// How many pseudo-random pixels one SetPixel iteration writes.
+inline constexpr uint32_t kPixelBatch = 4096;
+
+// A display-sized frame buffer with rows back to back (x pitch 2, y pitch 2 * width), aligned
+// to a cache line like a real frame buffer, and filled with a pattern so that blends see varied
+// pixels.
+class Frame {
+  public:
+    Frame(const Geometry &g, const Format &f);
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+
+    uint16_t *pixels() { return pixels_.get(); }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    uint32_t format() const { return format_; }
+    size_t bytes() const { return size_t(width_) * height_ * 2; }
+    int32_t pitch() const { return int32_t(width_ * 2); }
+
+    // Makes this frame buffer Tavrine's display (the mode goes back to checked solid).
+    void Install();
+
+  private:
+    struct Free {
+        void operator()(uint16_t *p) const { std::free(p); }
+    };
+    uint32_t width_, height_, format_;
+    std::unique_ptr<uint16_t, Free> pixels_;
+};
+
+// Tavrine's own packing of the benchmark colour, for limits and peers that take a pixel value.
+uint16_t PackedColour(uint32_t format);
+
+struct Point {
+    uint32_t x, y;
+};
+struct Segment {
+    Point a, b;
+};
+
+// Packs `count` pixels stored as three bytes each (red, green, blue, or blue, green, red when
+// `bgr`) into the display format, as Tavrine's packers do.
+void PackPixels(const uint8_t *bytes, bool bgr, size_t count, uint16_t *out, uint32_t format);
+
+// Fixed pseudo-random work, the same for every library.
+std::vector<Point> RandomPixels(const Geometry &g);
+std::vector<Segment> ShortLines(const Geometry &g);
+std::vector<Segment> LongLines(const Geometry &g);
+
+// Where a short span of row (or column) i starts.
+inline uint32_t ShortStart(uint32_t i, uint32_t extent) {
+    return (i * 37u) % (extent - kShortLength + 1);
+}
+
+// Display-sized image files in a scratch directory, written on first use and removed at exit.
+// The pictures mix flat areas (runs for PCX) with gradients and noise.
+const std::string &BmpFile(const Geometry &g);
+const std::string &PcxFile(const Geometry &g);
+
+// What one iteration is counted in: the table shows time per pixel or time per call.
+enum class Unit { kPixels, kCalls };
+
+using Body = std::function<void(benchmark::State &)>;
+
+// Registers `body` under "op/impl/format/geometry", doing `count` pixels or calls per iteration.
+void Register(const std::string &op, const std::string &impl, const Format &f, const Geometry &g,
+              Unit unit, double count, Body body);
+
+// The same, for work that does not depend on a display ("op/impl").
+void Register(const std::string &op, const std::string &impl, Unit unit, double count, Body body);
+
+// Runs `body` once per iteration, then checks that the iteration is kept.
+template <class Body>
+void Loop(benchmark::State &state, Body &&body) {
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Collects registration functions from the files that are compiled in.
+struct Registrar {
+    explicit Registrar(void (*add)());
+};
+void RegisterAll();
+
+}  // namespace bench

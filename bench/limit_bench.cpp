@@ -1,0 +1,176 @@
+// What the memory system allows for the same work: memset of the bytes a solid fill writes,
+// memcpy of the bytes a blend reads and writes, plain stores to the pixels a scattered call sets,
+// and for the loaders one read() of the whole file followed by the plainest packing of its pixels.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "bench_support.h"
+
+namespace bench {
+namespace {
+
+// Kept out of line so the compiler cannot turn a column walk into a row walk.
+[[gnu::noinline]] void StoreColumn(uint16_t *p, size_t step, uint32_t count, uint16_t value) {
+    for (uint32_t i = 0; i < count; ++i, p += step)
+        *p = value;
+}
+[[gnu::noinline]] void CopyColumn(uint16_t *p, const uint16_t *q, size_t step, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i, p += step, q += step)
+        *p = *q;
+}
+
+struct Span {
+    uint32_t x, y, length;
+};
+
+std::vector<Span> Spans(const Geometry &g, bool horizontal, bool full) {
+    std::vector<Span> out;
+    const uint32_t extent = horizontal ? g.height : g.width;
+    const uint32_t along = horizontal ? g.width : g.height;
+    for (uint32_t i = 0; i < extent; ++i) {
+        const uint32_t start = full ? 0 : ShortStart(i, along);
+        const uint32_t length = full ? along : kShortLength;
+        out.push_back(horizontal ? Span{start, i, length} : Span{i, start, length});
+    }
+    return out;
+}
+
+// Solid spans: memset of each row's bytes, or stores down each column. Blended spans: memcpy of
+// each row's bytes from another frame, or copies down each column.
+Body SpanLimit(const Format &f, const Geometry &g, bool horizontal, bool full, bool blend) {
+    return [&f, &g, horizontal, full, blend](benchmark::State &state) {
+        Frame frame(g, f), source(g, f);
+        const std::vector<Span> spans = Spans(g, horizontal, full);
+        const size_t w = g.width;
+        uint16_t *s = frame.pixels();
+        const uint16_t *src = source.pixels();
+        const uint16_t value = PackedColour(f.flags);
+        Loop(state, [&] {
+            for (const Span &sp : spans) {
+                const size_t at = sp.y * w + sp.x;
+                if (horizontal && blend) {
+                    std::memcpy(s + at, src + at, sp.length * 2u);
+                } else if (horizontal) {
+                    std::memset(s + at, value & 0xFF, sp.length * 2u);
+                } else if (blend) {
+                    CopyColumn(s + at, src + at, w, sp.length);
+                } else {
+                    StoreColumn(s + at, w, sp.length, value);
+                }
+            }
+        });
+    };
+}
+
+// One store per pixel, to the same pixels in the same order.
+Body StoreLimit(const Format &f, const Geometry &g, std::vector<uint32_t> offsets) {
+    return [&f, &g, offsets](benchmark::State &state) {
+        Frame frame(g, f);
+        uint16_t *s = frame.pixels();
+        const uint16_t value = PackedColour(f.flags);
+        Loop(state, [&] {
+            for (const uint32_t offset : offsets)
+                s[offset] = value;
+        });
+    };
+}
+
+// The whole file in one read().
+size_t ReadFile(const std::string &path, std::vector<uint8_t> &buffer) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    close(fd);
+    return n < 0 ? 0 : size_t(n);
+}
+
+std::vector<uint8_t> FileBuffer(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) std::abort();
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return std::vector<uint8_t>(size_t(size) + 1);
+}
+
+void RegisterLoads(const Format &f, const Geometry &g) {
+    Register("LoadBMP", "limit_read", f, g, Unit::kCalls, 1, [&f, &g](benchmark::State &state) {
+        const std::string &path = BmpFile(g);
+        std::vector<uint8_t> buffer = FileBuffer(path);
+        Frame frame(g, f);
+        const size_t rowBytes = (g.width * 3 + 3) / 4 * 4;
+        Loop(state, [&] {
+            if (ReadFile(path, buffer) < 54 + rowBytes * g.height) state.SkipWithError("short");
+            for (uint32_t y = 0; y < g.height; ++y) {
+                PackPixels(&buffer[54 + (g.height - 1 - y) * rowBytes], true, g.width,
+                           frame.pixels() + size_t(y) * g.width, f.flags);
+            }
+        });
+    });
+    Register("LoadPCX", "limit_read", f, g, Unit::kCalls, 1, [&f, &g](benchmark::State &state) {
+        const std::string &path = PcxFile(g);
+        std::vector<uint8_t> buffer = FileBuffer(path);
+        Frame frame(g, f);
+        uint16_t *s = frame.pixels();
+        Loop(state, [&] {
+            const size_t size = ReadFile(path, buffer);
+            if (size < 128 + 768) state.SkipWithError("short");
+            uint16_t palette[256];
+            PackPixels(&buffer[size - 768], false, 256, palette, f.flags);
+            const uint32_t bytesPerLine = buffer[66] | buffer[67] << 8;
+            const uint8_t *p = &buffer[128];
+            uint32_t x = 0, y = 0;
+            while (y < g.height) {
+                uint32_t count = 1, index = *p++;
+                if ((index & 0xC0) == 0xC0) count = index & 0x3F, index = *p++;
+                for (; count > 0; --count) {
+                    if (x < g.width) s[y * g.width + x] = palette[index];
+                    if (++x == bytesPerLine) x = 0, ++y;
+                }
+            }
+        });
+    });
+}
+
+void RegisterLimits() {
+    for (const Geometry &g : kGeometries) {
+        for (const Format &f : kFormats) {
+            const double all = double(g.width) * g.height;
+            Register("Clear", "limit_memset", f, g, Unit::kPixels, all,
+                     [&f, &g](benchmark::State &state) {
+                         Frame frame(g, f);
+                         uint16_t *s = frame.pixels();
+                         Loop(state, [&] { std::memset(s, 0x5A, frame.bytes()); });
+                     });
+            for (const bool horizontal : {true, false}) {
+                const std::string name = horizontal ? "HLine" : "VLine";
+                const double shortPixels = double(kShortLength) * (horizontal ? g.height : g.width);
+                const char *solid = horizontal ? "limit_memset" : "limit_stores";
+                const char *blended = horizontal ? "limit_memcpy" : "limit_copies";
+                Register(name + "Full", solid, f, g, Unit::kPixels, all,
+                         SpanLimit(f, g, horizontal, true, false));
+                Register(name + "Short", solid, f, g, Unit::kPixels, shortPixels,
+                         SpanLimit(f, g, horizontal, false, false));
+                Register(name + "FullBlend", blended, f, g, Unit::kPixels, all,
+                         SpanLimit(f, g, horizontal, true, true));
+                Register(name + "ShortBlend", blended, f, g, Unit::kPixels, shortPixels,
+                         SpanLimit(f, g, horizontal, false, true));
+            }
+            std::vector<uint32_t> offsets;
+            for (const Point &p : RandomPixels(g))
+                offsets.push_back(p.y * g.width + p.x);
+            Register("SetPixel", "limit_stores", f, g, Unit::kCalls, kPixelBatch,
+                     StoreLimit(f, g, offsets));
+            Register("SetPixelBlend", "limit_stores", f, g, Unit::kCalls, kPixelBatch,
+                     StoreLimit(f, g, offsets));
+            RegisterLoads(f, g);
+        }
+    }
+}
+
+const Registrar kRegistrar(&RegisterLimits);
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,94 @@
+// pixman doing Tavrine's work on an r5g6b5 or x1r5g5b5 image over the same frame buffer: the clear
+// and solid spans with pixman_fill, blended spans as a solid OVER (alpha 128) composite.
+#include <pixman.h>
+
+#include "bench_support.h"
+
+namespace bench {
+namespace {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// Every span of one benchmark, as rectangles.
+std::vector<Rect> Spans(const Geometry &g, bool horizontal, bool full) {
+    std::vector<Rect> out;
+    const int n = int(kShortLength);
+    if (horizontal) {
+        for (uint32_t y = 0; y < g.height; ++y) {
+            out.push_back(full ? Rect{0, int(y), int(g.width), 1}
+                               : Rect{int(ShortStart(y, g.width)), int(y), n, 1});
+        }
+    } else {
+        for (uint32_t x = 0; x < g.width; ++x) {
+            out.push_back(full ? Rect{int(x), 0, 1, int(g.height)}
+                               : Rect{int(x), int(ShortStart(x, g.height)), 1, n});
+        }
+    }
+    return out;
+}
+
+Body FillBody(const Format &f, const Geometry &g, std::vector<Rect> rects) {
+    return [&f, &g, rects](benchmark::State &state) {
+        Frame frame(g, f);
+        const int strideWords = frame.pitch() / 4;
+        uint32_t *bits = reinterpret_cast<uint32_t *>(frame.pixels());
+        const uint32_t value = PackedColour(f.flags);
+        Loop(state, [&] {
+            for (const Rect &r : rects)
+                pixman_fill(bits, strideWords, 16, r.x, r.y, r.w, r.h, value);
+        });
+    };
+}
+
+Body OverBody(const Format &f, const Geometry &g, std::vector<Rect> rects) {
+    return [&f, &g, rects](benchmark::State &state) {
+        Frame frame(g, f);
+        const pixman_format_code_t format =
+            f.flags == TAVRINE_FORMAT_555 ? PIXMAN_x1r5g5b5 : PIXMAN_r5g6b5;
+        pixman_image_t *dst =
+            pixman_image_create_bits(format, int(g.width), int(g.height),
+                                     reinterpret_cast<uint32_t *>(frame.pixels()), frame.pitch());
+        // pixman's colours are 16 bits a channel, premultiplied by alpha.
+        auto premultiplied = [](uint8_t c) { return uint16_t(c * 257u * kAlpha / 255u); };
+        const pixman_color_t colour = {premultiplied(kRed), premultiplied(kGreen),
+                                       premultiplied(kBlue), uint16_t(kAlpha * 257u)};
+        pixman_image_t *src = pixman_image_create_solid_fill(&colour);
+        Loop(state, [&] {
+            for (const Rect &r : rects) {
+                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, r.x, r.y,
+                                         r.w, r.h);
+            }
+        });
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    };
+}
+
+void RegisterPixman() {
+    for (const Geometry &g : kGeometries) {
+        for (const Format &f : kFormats) {
+            const double all = double(g.width) * g.height;
+            Register("Clear", "pixman", f, g, Unit::kPixels, all,
+                     FillBody(f, g, {{0, 0, int(g.width), int(g.height)}}));
+            for (const bool horizontal : {true, false}) {
+                const std::string name = horizontal ? "HLine" : "VLine";
+                const double shortPixels = double(kShortLength) * (horizontal ? g.height : g.width);
+                Register(name + "Full", "pixman", f, g, Unit::kPixels, all,
+                         FillBody(f, g, Spans(g, horizontal, true)));
+                Register(name + "Short", "pixman", f, g, Unit::kPixels, shortPixels,
+                         FillBody(f, g, Spans(g, horizontal, false)));
+                Register(name + "FullBlend", "pixman", f, g, Unit::kPixels, all,
+                         OverBody(f, g, Spans(g, horizontal, true)));
+                Register(name + "ShortBlend", "pixman", f, g, Unit::kPixels, shortPixels,
+                         OverBody(f, g, Spans(g, horizontal, false)));
+            }
+        }
+    }
+}
+
+const Registrar kRegistrar(&RegisterPixman);
+
+}  // namespace
+}  // namespace bench
