@@ -25,14 +25,33 @@ inline bool OnDisplay(uint32_t x, uint32_t y) {
 
 // The blend divides by 256 while the two weights add up to 255: with alpha 255 every nonzero
 // component comes out one lower than it went in. That is how the library has always blended.
+//
+// The new colour's share, component * alpha, is the same for every pixel a call blends, so it is
+// taken once. Because the weights add up to 255 the whole sum is at most 255 * 255 and fits in 16
+// bits, which is what lets a run of blends work in 16-bit vector lanes.
+struct BlendColour {
+    uint16_t r, g, b;  // component * alpha
+    uint8_t inverseAlpha;
+};
+
+inline BlendColour MakeBlendColour(uint8_t r, uint8_t g, uint8_t b, uint32_t alpha,
+                                   uint32_t inverseAlpha) {
+    return BlendColour{uint16_t(r * alpha), uint16_t(g * alpha), uint16_t(b * alpha),
+                       uint8_t(inverseAlpha)};
+}
+
+// At most 254: a byte, carried in 16 bits.
+inline uint16_t BlendComponent(uint16_t weighted, uint16_t old, uint16_t inverseAlpha) {
+    return uint16_t(uint16_t(weighted + old * inverseAlpha) >> 8);
+}
+
 template <class Format>
-inline uint16_t BlendPixel(uint16_t old, uint8_t r, uint8_t g, uint8_t b, uint32_t alpha,
-                      uint32_t inverseAlpha) {
-    uint8_t oldR, oldG, oldB;
+inline uint16_t BlendPixel(uint16_t old, const BlendColour &c) {
+    uint16_t oldR, oldG, oldB;
     Format::Unpack(old, oldR, oldG, oldB);
-    return Format::Pack(uint8_t((r * alpha + oldR * inverseAlpha) >> 8),
-                        uint8_t((g * alpha + oldG * inverseAlpha) >> 8),
-                        uint8_t((b * alpha + oldB * inverseAlpha) >> 8));
+    return Format::Pack(BlendComponent(c.r, oldR, c.inverseAlpha),
+                        BlendComponent(c.g, oldG, c.inverseAlpha),
+                        BlendComponent(c.b, oldB, c.inverseAlpha));
 }
 
 }  // namespace tavrine

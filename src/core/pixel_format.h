@@ -1,5 +1,7 @@
 // The two 16-bit pixel layouts. Each is a traits type so that kernels can be specialised on the
 // format at compile time; the packer and unpacker slot functions are built from the same code.
+// Components are bytes. Pack and Unpack also take them in a wider unsigned type, with the same
+// values, so that loops over many pixels can keep every step in 16-bit vector lanes.
 #pragma once
 
 #include <cstdint>
@@ -10,27 +12,31 @@ namespace tavrine {
 
 // Red in bits 15-11, green in 10-5, blue in 4-0.
 struct Format565 {
-    static constexpr uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) {
+    template <class Component>
+    static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 8 | (g & 0xFCu) << 3 | unsigned(b) >> 3);
     }
     // Fields land at the top of their byte with zero low bits; they are not replicated down, so
     // white comes back as (248, 252, 248) and packing it again gives the same pixel.
-    static constexpr void Unpack(uint16_t p, uint8_t &r, uint8_t &g, uint8_t &b) {
-        r = uint8_t((p >> 8) & 0xF8u);
-        g = uint8_t((p >> 3) & 0xFCu);
-        b = uint8_t((unsigned(p) << 3) & 0xFFu);
+    template <class Component>
+    static constexpr void Unpack(uint16_t p, Component &r, Component &g, Component &b) {
+        r = Component((p >> 8) & 0xF8u);
+        g = Component((p >> 3) & 0xFCu);
+        b = Component((unsigned(p) << 3) & 0xFFu);
     }
 };
 
 // Bit 15 unused (written as 0, ignored when read), red in 14-10, green in 9-5, blue in 4-0.
 struct Format555 {
-    static constexpr uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) {
+    template <class Component>
+    static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 7 | (g & 0xF8u) << 2 | unsigned(b) >> 3);
     }
-    static constexpr void Unpack(uint16_t p, uint8_t &r, uint8_t &g, uint8_t &b) {
-        r = uint8_t((p >> 7) & 0xF8u);
-        g = uint8_t((p >> 2) & 0xF8u);
-        b = uint8_t((unsigned(p) << 3) & 0xFFu);
+    template <class Component>
+    static constexpr void Unpack(uint16_t p, Component &r, Component &g, Component &b) {
+        r = Component((p >> 7) & 0xF8u);
+        g = Component((p >> 2) & 0xF8u);
+        b = Component((unsigned(p) << 3) & 0xFFu);
     }
 };
 

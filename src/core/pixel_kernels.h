@@ -16,7 +16,7 @@ void WritePixel(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g,
     }
     uint16_t *p = PixelAt(surface, PixelIndex(x, y));
     if constexpr (Blend) {
-        *p = BlendPixel<Format>(*p, r, g, b, g_state.alpha, g_state.inverseAlpha);
+        *p = BlendPixel<Format>(*p, MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha));
     } else {
         *p = Format::Pack(r, g, b);
     }

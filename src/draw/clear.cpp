@@ -1,8 +1,8 @@
 // Screen clear: one pack, then a bulk fill that ignores the draw mode.
-#include <algorithm>
 #include <cstddef>
 
 #include "core/pixel_access.h"
+#include "core/pixel_runs.h"
 #include "core/state.h"
 #include "tavrine.h"
 
@@ -14,7 +14,7 @@ extern "C" void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, u
     const tavrine::DisplayInfo &d = g_state.display;
     // Rows back to back: the whole display is one run of memory.
     if (d.xPitch == 2 && int64_t(d.yPitch) == 2 * int64_t(d.width)) {
-        std::fill_n(surface, size_t(d.width) * d.height, value);
+        tavrine::FillPixels(surface, size_t(d.width) * d.height, value);
         return;
     }
     // Any other layout (mirrored, rotated, padded rows) is filled through the pitches, so only
@@ -23,7 +23,7 @@ extern "C" void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, u
     for (uint32_t y = 0; y < d.height; ++y) {
         uint32_t index = tavrine::PixelIndex(0, y);
         if (xStep == 1) {
-            std::fill_n(tavrine::PixelAt(surface, index), d.width, value);
+            tavrine::FillPixels(tavrine::PixelAt(surface, index), d.width, value);
             continue;
         }
         for (uint32_t x = 0; x < d.width; ++x, index += xStep) {

@@ -9,29 +9,40 @@
 #include <utility>
 
 #include "core/pixel_access.h"
+#include "core/pixel_runs.h"
 #include "core/state.h"
 
 namespace tavrine {
 
 // Writes `count` pixels from `index`, stepping `step` units, with 32-bit wrap-around of the index
-// as a per-pixel loop would compute it.
+// as a per-pixel loop would compute it. Every pixel is written once and none depends on another,
+// so a run over consecutive memory, forwards or backwards, is handed to the run kernels whole as
+// long as its index does not wrap.
 template <class Format, bool Blend>
 void WriteRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, uint8_t r,
               uint8_t g, uint8_t b) {
+    if (step == 1 || step == UINT32_MAX) {
+        const int64_t first = int32_t(index);
+        const int64_t last = step == 1 ? first + int64_t(count - 1) : first - int64_t(count - 1);
+        if (last >= INT32_MIN && last <= INT32_MAX) {
+            uint16_t *low = surface + std::min(first, last);
+            if constexpr (Blend) {
+                BlendPixels<Format>(low, count,
+                                    MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha));
+            } else {
+                FillPixels(low, count, Format::Pack(r, g, b));
+            }
+            return;
+        }
+    }
     if constexpr (Blend) {
-        const uint32_t alpha = g_state.alpha;
-        const uint32_t inverseAlpha = g_state.inverseAlpha;
+        const BlendColour colour = MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha);
         for (uint64_t i = 0; i < count; ++i, index += step) {
             uint16_t *p = PixelAt(surface, index);
-            *p = BlendPixel<Format>(*p, r, g, b, alpha, inverseAlpha);
+            *p = BlendPixel<Format>(*p, colour);
         }
     } else {
         const uint16_t value = Format::Pack(r, g, b);
-        const int64_t first = int32_t(index);
-        if (step == 1 && first + int64_t(count) - 1 <= INT32_MAX) {
-            std::fill_n(PixelAt(surface, index), count, value);
-            return;
-        }
         for (uint64_t i = 0; i < count; ++i, index += step) *PixelAt(surface, index) = value;
     }
 }

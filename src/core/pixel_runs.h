@@ -1,0 +1,31 @@
+// Runs of pixels that lie next to each other in memory: a fill with one value and a blend of one
+// colour over each pixel. They carry the clear, the spans and the rows of images, so they are
+// built for the widest vector unit the processor has; the choice is made once, when the library
+// is loaded. Each pixel of a run comes out exactly as the per-pixel writer makes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pixel_access.h"
+#include "core/pixel_format.h"
+
+namespace tavrine {
+
+void FillPixels(uint16_t *first, size_t count, uint16_t value);
+
+void BlendPixels565(uint16_t *first, size_t count, BlendColour colour);
+void BlendPixels555(uint16_t *first, size_t count, BlendColour colour);
+
+template <class Format>
+void BlendPixels(uint16_t *first, size_t count, BlendColour colour);
+template <>
+inline void BlendPixels<Format565>(uint16_t *first, size_t count, BlendColour colour) {
+    BlendPixels565(first, count, colour);
+}
+template <>
+inline void BlendPixels<Format555>(uint16_t *first, size_t count, BlendColour colour) {
+    BlendPixels555(first, count, colour);
+}
+
+}  // namespace tavrine

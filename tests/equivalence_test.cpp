@@ -1,0 +1,246 @@
+// The fast paths against the plain one. Random sequences of calls run twice on identical displays:
+// once through the library's calls, once as the pixel-by-pixel loops that define them, built
+// only from Tavrine_SetPixel (the writer slot of the current mode). The two surfaces must match
+// after every call, in every mode, both formats and many layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/guarded_display.h"
+#include "tavrine.h"
+#include "tavrine_host.h"
+
+using tavrine_test::GuardedDisplay;
+
+namespace {
+
+struct Layout {
+    uint32_t w, h;
+    int32_t xPitch, yPitch;
+};
+
+// Back to back, padded rows, mirrored either way, rotated either way, and sizes around the run
+// kernels' block length (64 pixels) so wide spans take the block loop and its remainder.
+constexpr Layout kLayouts[] = {
+    {37, 23, 2, 74},  {37, 23, 2, 84},   {37, 23, -2, 74}, {37, 23, 2, -74},  {37, 23, -2, -74},
+    {23, 37, -74, 2}, {23, 37, 74, -2},  {300, 5, 2, 600}, {300, 5, -2, 600}, {129, 9, 2, 260},
+    {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},
+};
+
+uint32_t g_now = 0;
+uint32_t Now() {
+    return g_now;
+}
+
+class Sequence {
+  public:
+    Sequence(const Layout &l, uint32_t format, uint32_t seed)
+        : layout_(l),
+          fast_(l.w, l.h, format, l.xPitch, l.yPitch),
+          plain_(l.w, l.h, format, l.xPitch, l.yPitch),
+          rng_(seed) {
+        // Both surfaces share the geometry, so one display record serves the two.
+        EXPECT_TRUE(fast_.Install());
+        const uint16_t start = uint16_t(rng_());
+        for (uint32_t y = 0; y < l.h; ++y) {
+            for (uint32_t x = 0; x < l.w; ++x) {
+                const uint16_t v = uint16_t(start + x * 977u + y * 31u);
+                fast_.at(x, y) = v;
+                plain_.at(x, y) = v;
+            }
+        }
+        mode_ = DM_CLIP | DM_SOLID;
+    }
+
+    // Runs one random call on both surfaces; returns what it was, for the failure message.
+    std::string Step() {
+        std::ostringstream what;
+        switch (rng_() % 10) {
+            case 0: {
+                const int32_t modes[] = {DM_CLIP | DM_SOLID,
+                                         DM_CLIP | DM_ALPHA,
+                                         DM_NOCLIP | DM_SOLID,
+                                         DM_NOCLIP | DM_ALPHA,
+                                         0,
+                                         1,
+                                         4,
+                                         13,
+                                         int32_t(rng_())};
+                const int32_t mode = modes[rng_() % std::size(modes)];
+                what << "SetDrawMode(" << mode << ")";
+                Tavrine_SetDrawMode(mode);
+                mode_ = mode;
+                break;
+            }
+            case 1: {
+                const uint32_t choices[] = {0, 1, 128, 254, 255, uint32_t(rng_())};
+                const uint32_t alpha = choices[rng_() % std::size(choices)];
+                what << "SetAlpha(" << alpha << ")";
+                Tavrine_SetAlpha(alpha);
+                break;
+            }
+            case 2: {
+                const uint32_t x = X(), y = Y(), r = C(), g = C(), b = C();
+                what << "SetPixel(" << x << ", " << y << ")";
+                Tavrine_SetPixel(fast_.surface(), x, y, r, g, b);
+                Tavrine_SetPixel(plain_.surface(), x, y, r, g, b);
+                break;
+            }
+            case 3: {
+                const uint32_t x = X(), y = Y();
+                what << "GetPixel(" << x << ", " << y << ")";
+                unsigned char fast[3] = {1, 2, 3}, plain[3] = {1, 2, 3};
+                Tavrine_GetPixel(fast_.surface(), x, y, &fast[0], &fast[1], &fast[2]);
+                Tavrine_GetPixel(plain_.surface(), x, y, &plain[0], &plain[1], &plain[2]);
+                EXPECT_TRUE(std::equal(fast, fast + 3, plain)) << what.str();
+                break;
+            }
+            case 4: {
+                if (rng_() % 4 != 0) return "skipped ClearScreen";
+                const uint32_t r = C(), g = C(), b = C();
+                what << "ClearScreen(" << r << ", " << g << ", " << b << ")";
+                Tavrine_ClearScreen(fast_.surface(), r, g, b);
+                PlainClear(r, g, b);
+                break;
+            }
+            case 5:
+            case 6: {
+                const uint32_t x0 = X(), x1 = X(), y = Y(), r = C(), g = C(), b = C();
+                what << "HLine(" << x0 << ", " << x1 << ", " << y << ")";
+                Tavrine_HLine(fast_.surface(), x0, x1, y, r, g, b);
+                PlainSpan(false, y, x0, x1, r, g, b);
+                break;
+            }
+            case 7:
+            case 8: {
+                const uint32_t x = X(), y0 = Y(), y1 = Y(), r = C(), g = C(), b = C();
+                what << "VLine(" << x << ", " << y0 << ", " << y1 << ")";
+                Tavrine_VLine(fast_.surface(), x, y0, y1, r, g, b);
+                PlainSpan(true, x, y0, y1, r, g, b);
+                break;
+            }
+            case 9: {
+                what << "frame with load meter";
+                Frame();
+                break;
+            }
+        }
+        return what.str();
+    }
+
+    bool Same() const { return fast_.Pixels() == plain_.Pixels(); }
+    bool GuardsIntact() const { return fast_.GuardsIntact() && plain_.GuardsIntact(); }
+
+  private:
+    bool Clipped() const { return (mode_ & DM_CLIP) != 0; }
+
+    // In the checked modes anything at all, edges and wrapped values included; in the unchecked
+    // ones the caller keeps to the display.
+    uint32_t Coordinate(uint32_t extent) {
+        if (!Clipped()) return rng_() % extent;
+        switch (rng_() % 8) {
+            case 0:
+                return uint32_t(rng_());
+            case 1:
+                return extent + rng_() % 3;
+            case 2:
+                return uint32_t(0) - 1 - rng_() % 3;
+            case 3:
+                return rng_() % 2 == 0 ? 0 : extent - 1;
+            default:
+                return rng_() % extent;
+        }
+    }
+    uint32_t X() { return Coordinate(layout_.w); }
+    uint32_t Y() { return Coordinate(layout_.h); }
+    // Only the low 8 bits count, so the high ones are random too.
+    uint32_t C() { return uint32_t(rng_()); }
+
+    // Every pixel of the display, whatever the mode: unchecked and solid.
+    void PlainClear(uint32_t r, uint32_t g, uint32_t b) {
+        Tavrine_SetDrawMode(DM_NOCLIP | DM_SOLID);
+        for (uint32_t y = 0; y < layout_.h; ++y) {
+            for (uint32_t x = 0; x < layout_.w; ++x)
+                Tavrine_SetPixel(plain_.surface(), x, y, r, g, b);
+        }
+        Tavrine_SetDrawMode(mode_);
+    }
+
+    // From the smaller end to the larger. Coordinates past the display are dropped by the
+    // checked writer, so the walk stops there instead of running to 2^32.
+    void PlainSpan(bool vertical, uint32_t fixed, uint32_t a, uint32_t b, uint32_t r, uint32_t g,
+                   uint32_t bl) {
+        const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        const uint32_t extent = vertical ? layout_.h : layout_.w;
+        for (uint64_t t = lo; t <= hi; ++t) {
+            if (Clipped() && t >= extent) break;
+            if (vertical) {
+                Tavrine_SetPixel(plain_.surface(), fixed, uint32_t(t), r, g, bl);
+            } else {
+                Tavrine_SetPixel(plain_.surface(), uint32_t(t), fixed, r, g, bl);
+            }
+        }
+    }
+
+    // Two frame starts `period` ticks apart, `elapsed` ticks of drawing, then the meter: rows 0-3
+    // black, and a white bar on rows 1 and 2 from x = 1 to elapsed * (W - 2) / period, at most
+    // W - 2, drawn unchecked and solid.
+    void Frame() {
+        const uint32_t period = 1 + rng_() % 50, elapsed = rng_() % 60;
+        uint16_t *unused = nullptr;
+        g_now = 1000;
+        Tavrine_BeginDraw(&unused);
+        g_now += period;
+        Tavrine_BeginDraw(&unused);
+        g_now += elapsed;
+        uint16_t *surface = fast_.surface();
+        Tavrine_EndDraw(&surface, 1);
+
+        const uint32_t w = layout_.w;
+        if (w < 2) return;
+        Tavrine_SetDrawMode(DM_NOCLIP | DM_SOLID);
+        const uint32_t rows = std::min(layout_.h, 4u);
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                Tavrine_SetPixel(plain_.surface(), x, y, 0, 0, 0);
+        }
+        const uint32_t length = std::min(uint32_t(uint64_t(elapsed) * (w - 2) / period), w - 2);
+        for (uint32_t y = 1; y <= 2 && y < rows; ++y) {
+            for (uint32_t x = std::min(1u, length); x <= std::max(1u, length); ++x) {
+                Tavrine_SetPixel(plain_.surface(), x, y, 255, 255, 255);
+            }
+        }
+        Tavrine_SetDrawMode(mode_);
+    }
+
+    Layout layout_;
+    GuardedDisplay fast_, plain_;
+    std::mt19937 rng_;
+    int32_t mode_;
+};
+
+TEST(Equivalence, FastPathsMatchThePixelByPixelPath) {
+    TavrineHost_SetTickSource(Now);
+    uint32_t seed = 2024;
+    for (const Layout &l : kLayouts) {
+        for (const uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            Sequence sequence(l, format, seed++);
+            for (int i = 0; i < 400; ++i) {
+                const std::string call = sequence.Step();
+                ASSERT_TRUE(sequence.Same())
+                    << call << " (step " << i << ") on " << l.w << "x" << l.h << " pitches "
+                    << l.xPitch << ", " << l.yPitch << ", format " << format;
+            }
+            EXPECT_TRUE(sequence.GuardsIntact()) << l.w << "x" << l.h;
+        }
+    }
+    TavrineHost_SetTickSource(nullptr);
+    Tavrine_SetAlpha(255);
+}
+
+}  // namespace
