@@ -13,30 +13,6 @@ using namespace tavrine_test;
 
 namespace {
 
-// The file read the plain way: header fields, then every stored row in file order, each pixel
-// drawn with Tavrine_SetPixel when all three of its bytes are in the file.
-int32_t ReferenceBmp(const Bytes &f, uint16_t *surface) {
-    if (f.size() < 54) return 0;
-    auto le32 = [&](size_t at) {
-        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
-               uint32_t(f[at + 3]) << 24;
-    };
-    const uint32_t width = le32(18), heightField = le32(22), offset = le32(10);
-    const bool topDown = heightField >> 31;
-    const uint32_t height = topDown ? 0u - heightField : heightField;
-    const uint64_t start = offset >= 54 && offset < f.size() ? offset : 54;
-    const uint64_t rowBytes = BmpRowBytes(width);
-    uint64_t rowAt = start;
-    for (uint64_t i = 0; i < height && rowAt < f.size(); ++i, rowAt += rowBytes) {
-        const uint32_t y = uint32_t(topDown ? i : height - 1 - i);
-        for (uint64_t x = 0; x < width && rowAt + 3 * x + 3 <= f.size(); ++x) {
-            const size_t at = size_t(rowAt + 3 * x);
-            Tavrine_SetPixel(surface, uint32_t(x), y, f[at + 2], f[at + 1], f[at]);
-        }
-    }
-    return 1;
-}
-
 void ExpectLikeReference(const Bytes &file, const std::string &what) {
     ExpectSameAsReferenceEverywhere(file, Tavrine_LoadBMP, ReferenceBmp, what);
 }

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "support/guarded_display.h"
+#include "support/image_files.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
+using tavrine_test::Bytes;
 using tavrine_test::GuardedDisplay;
 
 namespace {
@@ -24,12 +26,13 @@ struct Layout {
     int32_t xPitch, yPitch;
 };
 
-// Back to back, padded rows, mirrored either way, rotated either way, and sizes around the run
-// kernels' block length (64 pixels) so wide spans take the block loop and its remainder.
+// Back to back, padded rows, mirrored either way, rotated either way, sizes around the run
+// kernels' block length (64 pixels) so wide spans take the block loop and its remainder, and rows
+// longer than the loaders' chunks (512 PCX pixels, 1365 BMP pixels).
 constexpr Layout kLayouts[] = {
     {37, 23, 2, 74},  {37, 23, 2, 84},   {37, 23, -2, 74}, {37, 23, 2, -74},  {37, 23, -2, -74},
     {23, 37, -74, 2}, {23, 37, 74, -2},  {300, 5, 2, 600}, {300, 5, -2, 600}, {129, 9, 2, 260},
-    {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},
+    {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},    {1400, 2, 2, 2800},
 };
 
 uint32_t g_now = 0;
@@ -60,7 +63,7 @@ class Sequence {
     // Runs one random call on both surfaces; returns what it was, for the failure message.
     std::string Step() {
         std::ostringstream what;
-        switch (rng_() % 10) {
+        switch (rng_() % 12) {
             case 0: {
                 const int32_t modes[] = {DM_CLIP | DM_SOLID,
                                          DM_CLIP | DM_ALPHA,
@@ -127,6 +130,18 @@ class Sequence {
             case 9: {
                 what << "frame with load meter";
                 Frame();
+                break;
+            }
+            case 10: {
+                const Bytes file = RandomBmp();
+                what << "LoadBMP of " << file.size() << " bytes";
+                Load(file, Tavrine_LoadBMP, tavrine_test::ReferenceBmp);
+                break;
+            }
+            case 11: {
+                const Bytes file = RandomPcx();
+                what << "LoadPCX of " << file.size() << " bytes";
+                Load(file, Tavrine_LoadPCX, tavrine_test::ReferencePcx);
                 break;
             }
         }
@@ -215,6 +230,46 @@ class Sequence {
                 Tavrine_SetPixel(plain_.surface(), x, y, 255, 255, 255);
             }
         }
+        Tavrine_SetDrawMode(mode_);
+    }
+
+    // Smaller or larger than the display, either row order, either header size, and now and then
+    // cut short.
+    Bytes RandomBmp() {
+        const uint32_t w = rng_() % (layout_.w + 8), h = rng_() % (layout_.h + 8);
+        tavrine_test::BmpOptions options;
+        if (rng_() % 2) options.TopDown();
+        if (rng_() % 3 == 0) options.InfoHeader(124);
+        Bytes file = tavrine_test::BmpFile(tavrine_test::RandomPicture(w, h, rng_()), options);
+        if (rng_() % 4 == 0) file.resize(54 + rng_() % (file.size() - 53));
+        return file;
+    }
+
+    // A window anywhere, lines longer than the image, runs of random length across line ends,
+    // and now and then a stream cut short.
+    Bytes RandomPcx() {
+        const uint32_t w = 1 + rng_() % (layout_.w + 8), h = 1 + rng_() % (layout_.h + 8);
+        const uint32_t bytesPerLine = w + rng_() % 3;
+        const uint16_t xmin = uint16_t(rng_() % 100), ymin = uint16_t(rng_() % 100);
+        Bytes stream(size_t(bytesPerLine) * h);
+        uint8_t index = uint8_t(rng_());
+        for (uint8_t &v : stream)
+            v = rng_() % 4 == 0 ? index = uint8_t(rng_()) : index;
+        Bytes encoded = tavrine_test::PcxEncode(stream, bytesPerLine, &rng_);
+        if (rng_() % 4 == 0) encoded.resize(rng_() % (encoded.size() + 1));
+        const tavrine_test::PcxHeader header{xmin, ymin, uint16_t(xmin + w - 1),
+                                             uint16_t(ymin + h - 1), uint16_t(bytesPerLine)};
+        return tavrine_test::PcxFile(header, encoded, tavrine_test::TestPalette());
+    }
+
+    // The loader on one surface; on the other the file read byte by byte, every pixel drawn with
+    // Tavrine_SetPixel in the checked variant of the mode (the loaders never draw off the display,
+    // whatever the mode).
+    void Load(const Bytes &file, tavrine_test::Loader load, tavrine_test::Reference reference) {
+        const tavrine_test::TempFile f(file);
+        const int32_t loaded = load(f.path(), fast_.surface());
+        Tavrine_SetDrawMode(mode_ | DM_CLIP);
+        EXPECT_EQ(loaded, reference(file, plain_.surface()));
         Tavrine_SetDrawMode(mode_);
     }
 

@@ -14,40 +14,6 @@ using namespace tavrine_test;
 
 namespace {
 
-// The file read the plain way: the decoded stream index by index, each drawn with
-// Tavrine_SetPixel at (n mod bytes-per-line, n / bytes-per-line) when it is inside the image
-// and before the end of its last line.
-int32_t ReferencePcx(const Bytes &f, uint16_t *surface) {
-    if (f.size() < 128 + 768) return 0;
-    auto le16 = [&](size_t at) { return int32_t(f[at] | f[at + 1] << 8); };
-    const int32_t width = le16(8) - le16(4) + 1, height = le16(10) - le16(6) + 1;
-    const uint32_t bytesPerLine = uint32_t(le16(66));
-    const size_t palette = f.size() - 768;
-    if (width < 0 || height < 0) return 1;
-    const uint64_t total = uint64_t(bytesPerLine) * uint64_t(height);
-    uint64_t n = 0;
-    auto plot = [&](uint8_t index) {
-        if (n < total && n % bytesPerLine < uint64_t(width)) {
-            const uint8_t *c = &f[palette + 3 * index];
-            Tavrine_SetPixel(surface, uint32_t(n % bytesPerLine), uint32_t(n / bytesPerLine), c[0],
-                             c[1], c[2]);
-        }
-        ++n;
-    };
-    for (size_t i = 128; n < total && i < f.size();) {
-        const uint8_t code = f[i++];
-        if (code >= 0xC0) {
-            if (i == f.size()) break;
-            const uint8_t index = f[i++];
-            for (int k = 0; k < (code & 0x3F); ++k)
-                plot(index);
-        } else {
-            plot(code);
-        }
-    }
-    return 1;
-}
-
 void ExpectLikeReference(const Bytes &file, const std::string &what) {
     ExpectSameAsReferenceEverywhere(file, Tavrine_LoadPCX, ReferencePcx, what);
 }

@@ -5,9 +5,25 @@
 #include "draw/circle_kernels.h"
 #include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
+#include "image/row_kernels.h"
 
 namespace tavrine {
 namespace {
+
+// One draw mode: its writer and reader (WriteClippedSolid ... ReadDirect are these same
+// instantiations) and the span, line, circle and row kernels made from the same pixel code.
+template <class Format, bool Clip, bool Blend>
+constexpr ModeKernels MakeModeKernels() {
+    return ModeKernels{
+        .writePixel = &WritePixel<Format, Clip, Blend>,
+        .readPixel = &ReadPixel<Format, Clip>,
+        .writeHSpan = &WriteHSpan<Format, Clip, Blend>,
+        .writeVSpan = &WriteVSpan<Format, Clip, Blend>,
+        .writeLine = Clip ? &WriteLineClipped : &WriteLineDirect,
+        .writeCircle = Clip ? &WriteCircleClipped : &WriteCircleDirect,
+        .writeRow = &WriteRow<Format, Clip, Blend>,
+    };
+}
 
 // Indexed by ModeIndex(): bit 0 clip, bit 1 blend.
 template <class Format>
@@ -17,14 +33,10 @@ constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack
         .unpack = unpack,
         .modes =
             {
-                {WriteDirectSolid<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, false>,
-                 &WriteVSpan<Format, false, false>, WriteLineDirect, WriteCircleDirect},
-                {WriteClippedSolid<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, false>,
-                 &WriteVSpan<Format, true, false>, WriteLineClipped, WriteCircleClipped},
-                {WriteDirectBlend<Format>, ReadDirect<Format>, &WriteHSpan<Format, false, true>,
-                 &WriteVSpan<Format, false, true>, WriteLineDirect, WriteCircleDirect},
-                {WriteClippedBlend<Format>, ReadClipped<Format>, &WriteHSpan<Format, true, true>,
-                 &WriteVSpan<Format, true, true>, WriteLineClipped, WriteCircleClipped},
+                MakeModeKernels<Format, false, false>(),
+                MakeModeKernels<Format, true, false>(),
+                MakeModeKernels<Format, false, true>(),
+                MakeModeKernels<Format, true, true>(),
             },
     };
 }

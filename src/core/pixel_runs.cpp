@@ -19,6 +19,23 @@ template <class Format>
         first[i] = BlendPixel<Format>(first[i], colour);
 }
 
+// The components are read as 16-bit values: the same bytes, in the lanes the blend works in.
+template <class Format>
+[[gnu::always_inline]] inline void PackBgr(uint16_t *first, const uint8_t *bgr, size_t count) {
+    for (size_t i = 0; i < count; ++i, bgr += 3) {
+        first[i] = Format::Pack(uint16_t(bgr[2]), uint16_t(bgr[1]), uint16_t(bgr[0]));
+    }
+}
+
+template <class Format>
+[[gnu::always_inline]] inline void BlendBgr(uint16_t *first, const uint8_t *bgr, size_t count,
+                                            uint8_t alpha, uint8_t inverseAlpha) {
+    for (size_t i = 0; i < count; ++i, bgr += 3) {
+        first[i] = BlendPixel<Format>(first[i],
+                                      MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
+    }
+}
+
 }  // namespace
 
 // Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
@@ -40,6 +57,24 @@ TAVRINE_RUN_KERNEL void BlendPixels565(uint16_t *first, size_t count, BlendColou
 
 TAVRINE_RUN_KERNEL void BlendPixels555(uint16_t *first, size_t count, BlendColour colour) {
     BlendRun<Format555>(first, count, colour);
+}
+
+TAVRINE_RUN_KERNEL void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count) {
+    PackBgr<Format565>(first, bgr, count);
+}
+
+TAVRINE_RUN_KERNEL void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count) {
+    PackBgr<Format555>(first, bgr, count);
+}
+
+TAVRINE_RUN_KERNEL void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count,
+                                    uint8_t alpha, uint8_t inverseAlpha) {
+    BlendBgr<Format565>(first, bgr, count, alpha, inverseAlpha);
+}
+
+TAVRINE_RUN_KERNEL void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count,
+                                    uint8_t alpha, uint8_t inverseAlpha) {
+    BlendBgr<Format555>(first, bgr, count, alpha, inverseAlpha);
 }
 
 }  // namespace tavrine

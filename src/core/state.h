@@ -40,6 +40,11 @@ using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_
 using CircleWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                               uint8_t r, uint8_t g, uint8_t b);
 
+// Row kernel: pixels (x, y) to (x + count - 1, y) from `count` blue, green, red byte triples, the
+// same pixels as a loop of writePixel calls from left to right. Images are drawn a row at a time.
+using RowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr,
+                           uint32_t count);
+
 // Everything that depends on the draw mode, for one pixel format.
 struct ModeKernels {
     PixelWriter writePixel;
@@ -48,6 +53,7 @@ struct ModeKernels {
     VSpanWriter writeVSpan;
     LineWriter writeLine;
     CircleWriter writeCircle;
+    RowWriter writeRow;
 };
 
 // The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
@@ -75,6 +81,7 @@ struct LibraryState {
     VSpanWriter writeVSpan;
     LineWriter writeLine;
     CircleWriter writeCircle;
+    RowWriter writeRow;
     const FormatKernels *format;
 };
 

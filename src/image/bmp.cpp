@@ -4,7 +4,7 @@
 // The file is outside input, so its dimensions steer nothing: the image rectangle is clipped to
 // the display once, rows and columns off the display are passed over undecoded, and drawing
 // stops where the file's data ends. The pixels that are drawn go through the current draw mode's
-// writer, so blended modes blend the image in.
+// row writer, a row at a time, so blended modes blend the image in.
 #include <algorithm>
 #include <cstdint>
 
@@ -24,12 +24,16 @@ struct BmpLayout {
     uint64_t rowBytes;  // pixels and padding of one stored row
 };
 
-// Draws `count` pixels of image row y from the reader. False when the data ran out first.
-bool DrawRow(FileReader &file, PixelWriter write, uint16_t *surface, uint32_t y, uint32_t count) {
-    for (uint32_t x = 0; x < count; ++x) {
-        const uint8_t *bgr = file.Take(3);
+// Draws `count` pixels of image row y from the reader, as many at a time as a block holds. False
+// when the data ran out first; the whole pixels read until then are drawn.
+bool DrawRow(FileReader &file, RowWriter write, uint16_t *surface, uint32_t y, uint32_t count) {
+    constexpr uint64_t kChunk = FileReader::kBlockBytes / 3;
+    for (uint32_t x = 0; x < count;) {
+        const uint32_t n = uint32_t(std::min({uint64_t(count - x), kChunk, file.Remaining() / 3}));
+        const uint8_t *bgr = n == 0 ? nullptr : file.Take(size_t(n) * 3);
         if (bgr == nullptr) return false;
-        write(surface, x, y, bgr[2], bgr[1], bgr[0]);
+        write(surface, x, y, bgr, n);
+        x += n;
     }
     return true;
 }
@@ -38,7 +42,7 @@ void DrawPixels(FileReader &file, const BmpLayout &bmp, uint16_t *surface) {
     const uint32_t drawWidth = std::min(bmp.width, g_state.display.width);
     const uint32_t drawHeight = std::min(bmp.height, g_state.display.height);
     if (drawWidth == 0 || drawHeight == 0) return;
-    const PixelWriter write = g_state.writePixel;
+    const RowWriter write = g_state.writeRow;
     const uint64_t rowTail = bmp.rowBytes - uint64_t(drawWidth) * 3;
 
     if (bmp.topDown) {

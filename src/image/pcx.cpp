@@ -6,7 +6,7 @@
 // a line are the pixels of that image row. Runs may carry on from one line into the next. The
 // file is outside input: the image rectangle is clipped to the display once, decoding stops at
 // the last line that can be seen or where the file's data ends, whichever comes first, and the
-// pixels that are drawn go through the current draw mode's writer.
+// pixels that are drawn go through the current draw mode's row writer.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,18 +22,19 @@ constexpr uint32_t kHeaderBytes = 128;
 constexpr uint32_t kPaletteBytes = 768;
 constexpr uint8_t kRunMarker = 0xC0;
 
+// Blue, green, red: the order the row writer takes.
 struct Palette {
-    uint8_t red[256];
-    uint8_t green[256];
-    uint8_t blue[256];
+    uint8_t bgr[256][3];
 };
 
+// Turns the decoded stream into rows: the visible part of each scan line is gathered, a chunk
+// at a time, and handed to the current draw mode's row writer.
 class Decoder {
   public:
     Decoder(uint16_t *surface, uint32_t bytesPerLine, uint32_t drawWidth, uint32_t drawHeight,
             const Palette &palette)
         : surface_(surface),
-          write_(g_state.writePixel),
+          write_(g_state.writeRow),
           bytesPerLine_(bytesPerLine),
           drawWidth_(drawWidth),
           drawHeight_(drawHeight),
@@ -41,19 +42,31 @@ class Decoder {
 
     // Puts `count` copies of `index` into the stream. False once the last visible line is done.
     bool Put(uint8_t index, uint32_t count) {
-        const uint8_t r = palette_.red[index], g = palette_.green[index], b = palette_.blue[index];
+        const uint8_t *colour = palette_.bgr[index];
+        // Most packets of a detailed picture are single pixels inside the visible part of a line.
+        if (count == 1 && column_ + 1 < drawWidth_ && pending_ + 1 < kChunk) {
+            uint8_t *out = gathered_ + 3 * pending_;
+            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+            ++pending_;
+            ++column_;
+            return true;
+        }
         while (count != 0) {
             uint32_t step;
             if (column_ < drawWidth_) {
-                step = std::min(count, drawWidth_ - column_);
-                for (uint32_t i = 0; i < step; ++i) {
-                    write_(surface_, column_ + i, row_, r, g, b);
+                step = std::min({count, drawWidth_ - column_, kChunk - pending_});
+                for (uint8_t *out = gathered_ + 3 * pending_, *end = out + 3 * step; out != end;
+                     out += 3) {
+                    out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
                 }
+                pending_ += step;
+                column_ += step;
+                if (pending_ == kChunk || column_ == drawWidth_) Flush();
             } else {
                 // The rest of the line (beyond the image or the display) is not drawn.
                 step = std::min(count, bytesPerLine_ - column_);
+                column_ += step;
             }
-            column_ += step;
             count -= step;
             if (column_ == bytesPerLine_) {
                 column_ = 0;
@@ -63,9 +76,17 @@ class Decoder {
         return true;
     }
 
+    // Draws what has been gathered of the current line (the file's data may end inside one).
+    void Flush() {
+        if (pending_ != 0) write_(surface_, column_ - pending_, row_, gathered_, pending_);
+        pending_ = 0;
+    }
+
   private:
+    static constexpr uint32_t kChunk = 512;
+
     uint16_t *surface_;
-    PixelWriter write_;
+    RowWriter write_;
     uint32_t bytesPerLine_;
     uint32_t drawWidth_;
     uint32_t drawHeight_;
@@ -73,6 +94,9 @@ class Decoder {
     // Where the next index of the stream goes.
     uint32_t column_ = 0;
     uint32_t row_ = 0;
+    // Pixels gathered and not yet drawn: they end just before column_ of row_.
+    uint32_t pending_ = 0;
+    uint8_t gathered_[3 * kChunk];
 };
 
 }  // namespace
@@ -96,9 +120,9 @@ extern "C" int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface) {
     if (entries == nullptr) return 0;
     Palette palette;
     for (unsigned i = 0; i < 256; ++i) {
-        palette.red[i] = entries[3 * i];
-        palette.green[i] = entries[3 * i + 1];
-        palette.blue[i] = entries[3 * i + 2];
+        palette.bgr[i][0] = entries[3 * i + 2];
+        palette.bgr[i][1] = entries[3 * i + 1];
+        palette.bgr[i][2] = entries[3 * i];
     }
 
     // A negative size draws nothing. Columns at or past bytes-per-line never occur in the
@@ -123,5 +147,6 @@ extern "C" int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface) {
             break;
         }
     }
+    decoder.Flush();
     return 1;
 }

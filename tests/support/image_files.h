@@ -196,6 +196,68 @@ inline Bytes PcxEncode(const Bytes &stream, uint32_t bytesPerLine, std::mt19937 
     return out;
 }
 
+// ---- References ------------------------------------------------------------------------------
+// The loaders as pixel-by-pixel loops over the file's bytes, each pixel drawn with
+// Tavrine_SetPixel; the loader tests and the equivalence test compare the loaders with them.
+
+// The file read the plain way: header fields, then every stored row in file order, each pixel
+// drawn with Tavrine_SetPixel when all three of its bytes are in the file.
+inline int32_t ReferenceBmp(const Bytes &f, uint16_t *surface) {
+    if (f.size() < 54) return 0;
+    auto le32 = [&](size_t at) {
+        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
+               uint32_t(f[at + 3]) << 24;
+    };
+    const uint32_t width = le32(18), heightField = le32(22), offset = le32(10);
+    const bool topDown = heightField >> 31;
+    const uint32_t height = topDown ? 0u - heightField : heightField;
+    const uint64_t start = offset >= 54 && offset < f.size() ? offset : 54;
+    const uint64_t rowBytes = BmpRowBytes(width);
+    uint64_t rowAt = start;
+    for (uint64_t i = 0; i < height && rowAt < f.size(); ++i, rowAt += rowBytes) {
+        const uint32_t y = uint32_t(topDown ? i : height - 1 - i);
+        for (uint64_t x = 0; x < width && rowAt + 3 * x + 3 <= f.size(); ++x) {
+            const size_t at = size_t(rowAt + 3 * x);
+            Tavrine_SetPixel(surface, uint32_t(x), y, f[at + 2], f[at + 1], f[at]);
+        }
+    }
+    return 1;
+}
+
+// The file read the plain way: the decoded stream index by index, each drawn with
+// Tavrine_SetPixel at (n mod bytes-per-line, n / bytes-per-line) when it is inside the image
+// and before the end of its last line.
+inline int32_t ReferencePcx(const Bytes &f, uint16_t *surface) {
+    if (f.size() < 128 + 768) return 0;
+    auto le16 = [&](size_t at) { return int32_t(f[at] | f[at + 1] << 8); };
+    const int32_t width = le16(8) - le16(4) + 1, height = le16(10) - le16(6) + 1;
+    const uint32_t bytesPerLine = uint32_t(le16(66));
+    const size_t palette = f.size() - 768;
+    if (width < 0 || height < 0) return 1;
+    const uint64_t total = uint64_t(bytesPerLine) * uint64_t(height);
+    uint64_t n = 0;
+    auto plot = [&](uint8_t index) {
+        if (n < total && n % bytesPerLine < uint64_t(width)) {
+            const uint8_t *c = &f[palette + 3 * index];
+            Tavrine_SetPixel(surface, uint32_t(n % bytesPerLine), uint32_t(n / bytesPerLine), c[0],
+                             c[1], c[2]);
+        }
+        ++n;
+    };
+    for (size_t i = 128; n < total && i < f.size();) {
+        const uint8_t code = f[i++];
+        if (code >= 0xC0) {
+            if (i == f.size()) break;
+            const uint8_t index = f[i++];
+            for (int k = 0; k < (code & 0x3F); ++k)
+                plot(index);
+        } else {
+            plot(code);
+        }
+    }
+    return 1;
+}
+
 // ---- Files -----------------------------------------------------------------------------------
 
 // A file with the given bytes in the test's temporary directory, removed again on destruction.

@@ -1,0 +1,46 @@
+// The row kernels the loaders draw with: one image row of blue, green, red triples onto the
+// display from (x, y) rightwards. The clip (in the checked modes) is resolved once per row; a row
+// that lies in consecutive memory goes to the run kernels whole, any other layout pixel by pixel.
+// The pixels written are those of a writePixel loop from left to right.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/pixel_access.h"
+#include "core/pixel_runs.h"
+#include "core/state.h"
+
+namespace tavrine {
+
+template <class Format, bool Clip, bool Blend>
+void WriteRow(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr, uint32_t count) {
+    if constexpr (Clip) {
+        if (y >= g_state.display.height || x >= g_state.display.width) return;
+        count = std::min(count, g_state.display.width - x);
+    }
+    if (count == 0) return;
+    uint32_t index = PixelIndex(x, y);
+    const uint32_t step = uint32_t(g_state.display.xPitch >> 1);
+    const uint8_t alpha = g_state.alpha, inverseAlpha = g_state.inverseAlpha;
+    if (step == 1 && int64_t(int32_t(index)) + (count - 1) <= INT32_MAX) {
+        uint16_t *first = PixelAt(surface, index);
+        if constexpr (Blend) {
+            BlendRow<Format>(first, bgr, count, alpha, inverseAlpha);
+        } else {
+            PackRow<Format>(first, bgr, count);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, index += step, bgr += 3) {
+        uint16_t *p = PixelAt(surface, index);
+        if constexpr (Blend) {
+            *p = BlendPixel<Format>(*p,
+                                    MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
+        } else {
+            *p = Format::Pack(bgr[2], bgr[1], bgr[0]);
+        }
+    }
+}
+
+}  // namespace tavrine
