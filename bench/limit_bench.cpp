@@ -77,6 +77,53 @@ Body StoreLimit(const Format &f, const Geometry &g, std::vector<uint32_t> offset
     };
 }
 
+// The pixels one call sets: drawn once in white on a black display, then read back.
+std::vector<uint32_t> TouchedPixels(const Geometry &g,
+                                    const std::function<void(uint16_t *)> &draw) {
+    std::vector<uint16_t> surface(size_t(g.width) * g.height, 0);
+    const TavrineDisplayProperties props = {g.width, g.height,          2, int32_t(2 * g.width),
+                                            16,      TAVRINE_FORMAT_565};
+    if (!TavrineHost_UseExternalDisplay(&props, surface.data(), nullptr, nullptr)) std::abort();
+    draw(surface.data());
+    std::vector<uint32_t> offsets;
+    for (size_t i = 0; i < surface.size(); ++i) {
+        if (surface[i] != 0) offsets.push_back(uint32_t(i));
+    }
+    return offsets;
+}
+
+void RegisterShapes(const Format &f, const Geometry &g) {
+    for (const bool longOnes : {false, true}) {
+        const std::vector<Segment> lines = longOnes ? LongLines(g) : ShortLines(g);
+        std::vector<uint32_t> offsets;
+        for (const Segment &l : lines) {
+            const std::vector<uint32_t> one = TouchedPixels(g, [&l](uint16_t *s) {
+                Tavrine_Line(s, l.a.x, l.a.y, l.b.x, l.b.y, 255, 255, 255);
+            });
+            offsets.insert(offsets.end(), one.begin(), one.end());
+        }
+        for (const char *suffix : {"", "Blend"}) {
+            Register(std::string(longOnes ? "LineLong" : "LineShort") + suffix, "limit_stores", f,
+                     g, Unit::kCalls, double(lines.size()), StoreLimit(f, g, offsets));
+        }
+    }
+    for (const uint32_t radius : kRadii) {
+        const std::vector<uint32_t> offsets = TouchedPixels(g, [&g, radius](uint16_t *s) {
+            Tavrine_Circle(s, g.width / 2, g.height / 2, radius, 255, 255, 255);
+        });
+        for (const char *suffix : {"", "Blend"}) {
+            Register("Circle" + std::to_string(radius) + suffix, "limit_stores", f, g, Unit::kCalls,
+                     1, StoreLimit(f, g, offsets));
+        }
+    }
+    const std::vector<uint32_t> offsets = TouchedPixels(
+        g, [&g](uint16_t *s) { Tavrine_PrintString(s, kText, 0, g.height / 2, 255, 255, 255); });
+    for (const char *suffix : {"", "Blend"}) {
+        Register(std::string("Text") + suffix, "limit_stores", f, g, Unit::kCalls, 1,
+                 StoreLimit(f, g, offsets));
+    }
+}
+
 // The whole file in one read().
 size_t ReadFile(const std::string &path, std::vector<uint8_t> &buffer) {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -166,6 +213,7 @@ void RegisterLimits() {
             Register("SetPixelBlend", "limit_stores", f, g, Unit::kCalls, kPixelBatch,
                      StoreLimit(f, g, offsets));
             RegisterLoads(f, g);
+            RegisterShapes(f, g);
         }
     }
 }

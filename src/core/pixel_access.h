@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/pixel_format.h"
 #include "core/state.h"
 
 namespace tavrine {
@@ -53,5 +54,41 @@ inline uint16_t BlendPixel(uint16_t old, const BlendColour &c) {
                         BlendComponent(c.g, oldG, c.inverseAlpha),
                         BlendComponent(c.b, oldB, c.inverseAlpha));
 }
+
+// A blend changes each field of the old pixel according to that field alone, so for one colour
+// and blend factor it can be tabulated: three lookups per pixel in place of the arithmetic, for
+// long runs the arithmetic cannot be vectorised on (columns, lines). The tables are made with
+// BlendPixel itself, one entry per value of the field with the other fields zero.
+template <class Format>
+class BlendTables {
+  public:
+    explicit BlendTables(const BlendColour &c) {
+        Fill(red_, Format::kRed, c);
+        Fill(green_, Format::kGreen, c);
+        Fill(blue_, Format::kBlue, c);
+    }
+
+    uint16_t Blend(uint16_t old) const {
+        return uint16_t(red_[FieldOf(old, Format::kRed)] | green_[FieldOf(old, Format::kGreen)] |
+                        blue_[FieldOf(old, Format::kBlue)]);
+    }
+
+  private:
+    static unsigned FieldOf(uint16_t p, PixelField f) {
+        return (unsigned(p) >> f.shift) & ((1u << f.bits) - 1);
+    }
+
+    template <unsigned N>
+    static void Fill(uint16_t (&table)[N], PixelField f, const BlendColour &c) {
+        const unsigned mask = (N - 1) << f.shift;
+        for (unsigned v = 0; v < N; ++v) {
+            table[v] = uint16_t(BlendPixel<Format>(uint16_t(v << f.shift), c) & mask);
+        }
+    }
+
+    uint16_t red_[1u << Format::kRed.bits];
+    uint16_t green_[1u << Format::kGreen.bits];
+    uint16_t blue_[1u << Format::kBlue.bits];
+};
 
 }  // namespace tavrine

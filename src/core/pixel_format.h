@@ -10,8 +10,14 @@
 
 namespace tavrine {
 
+// Where one colour field lies in a pixel.
+struct PixelField {
+    unsigned shift, bits;
+};
+
 // Red in bits 15-11, green in 10-5, blue in 4-0.
 struct Format565 {
+    static constexpr PixelField kRed = {11, 5}, kGreen = {5, 6}, kBlue = {0, 5};
     template <class Component>
     static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 8 | (g & 0xFCu) << 3 | unsigned(b) >> 3);
@@ -28,6 +34,7 @@ struct Format565 {
 
 // Bit 15 unused (written as 0, ignored when read), red in 14-10, green in 9-5, blue in 4-0.
 struct Format555 {
+    static constexpr PixelField kRed = {10, 5}, kGreen = {5, 5}, kBlue = {0, 5};
     template <class Component>
     static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 7 | (g & 0xF8u) << 2 | unsigned(b) >> 3);
