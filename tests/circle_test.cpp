@@ -9,6 +9,7 @@
 
 #include "support/configurations.h"
 #include "support/guarded_display.h"
+#include "support/plain_walks.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -22,44 +23,13 @@ using tavrine_test::kAllModes;
 using tavrine_test::kCheckedModes;
 using tavrine_test::Layout;
 using tavrine_test::Point;
+using tavrine_test::PassPoints;
+using tavrine_test::PointsOf;
 using tavrine_test::Tally;
+using tavrine_test::WalkCircle;
+using tavrine_test::WalkPasses;
 
 namespace {
-
-// The midpoint walk with an exact decision term, calling pass(i, y) for every pass in order.
-template <class Pass>
-void WalkPasses(uint32_t radius, Pass pass) {
-    int64_t i = 0, y = radius, d = 1 - int64_t(radius);
-    for (;;) {
-        pass(i, y);
-        if (y <= i) break;
-        if (d < 0) {
-            d += 2 * i + 3;
-        } else {
-            d += 2 * (i - y) + 5;
-            --y;
-        }
-        ++i;
-    }
-}
-
-// The eight points of a pass, as offsets from the centre, in plotting order.
-struct PassPoints {
-    int64_t xs[8], ys[8];
-};
-PassPoints PointsOf(int64_t i, int64_t y) {
-    return {{i, -i, i, -i, y, -y, y, -y}, {y, y, -y, -y, i, i, -i, -i}};
-}
-
-// Every plot of the walk in order, wrapped coordinates included.
-template <class Plot>
-void WalkCircle(uint32_t cx, uint32_t cy, uint32_t radius, Plot plot) {
-    WalkPasses(radius, [&](int64_t i, int64_t y) {
-        const PassPoints p = PointsOf(i, y);
-        for (int k = 0; k < 8; ++k)
-            plot(uint32_t(cx + p.xs[k]), uint32_t(cy + p.ys[k]));
-    });
-}
 
 std::vector<Point> CirclePlots(uint32_t cx, uint32_t cy, uint32_t radius) {
     std::vector<Point> plots;

@@ -13,6 +13,7 @@
 
 #include "support/guarded_display.h"
 #include "support/image_files.h"
+#include "support/plain_walks.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
@@ -34,6 +35,33 @@ constexpr Layout kLayouts[] = {
     {23, 37, -74, 2}, {23, 37, 74, -2},  {300, 5, 2, 600}, {300, 5, -2, 600}, {129, 9, 2, 260},
     {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},    {1400, 2, 2, 2800},
 };
+
+// The set cells of the glyph drawn for each byte, row by row, learned once from the library
+// itself on a display of one cell (the glyphs are checked against the font table elsewhere; here
+// only where and how they are drawn matters).
+struct Cell {
+    uint32_t column, row;
+};
+
+const std::vector<std::vector<Cell>> &Glyphs() {
+    static const std::vector<std::vector<Cell>> glyphs = [] {
+        std::vector<std::vector<Cell>> all(256);
+        GuardedDisplay cell(6, 5);
+        for (unsigned c = 1; c < 256; ++c) {
+            cell.Fill(0);
+            EXPECT_TRUE(cell.Install());
+            const char text[2] = {char(c), 0};
+            Tavrine_PrintString(cell.surface(), text, 0, 0, 255, 255, 255);
+            for (uint32_t k = 0; k < 5; ++k) {
+                for (uint32_t l = 0; l < 6; ++l) {
+                    if (cell.at(l, k) != 0) all[c].push_back({l, k});
+                }
+            }
+        }
+        return all;
+    }();
+    return glyphs;
+}
 
 uint32_t g_now = 0;
 uint32_t Now() {
@@ -63,7 +91,7 @@ class Sequence {
     // Runs one random call on both surfaces; returns what it was, for the failure message.
     std::string Step() {
         std::ostringstream what;
-        switch (rng_() % 12) {
+        switch (rng_() % 15) {
             case 0: {
                 const int32_t modes[] = {DM_CLIP | DM_SOLID,
                                          DM_CLIP | DM_ALPHA,
@@ -144,6 +172,46 @@ class Sequence {
                 Load(file, Tavrine_LoadPCX, tavrine_test::ReferencePcx);
                 break;
             }
+            case 12: {
+                // The plain walk visits every step, so the ends stay within a few display
+                // sizes (far-away ends are the line tests' business).
+                const uint32_t x0 = Near(layout_.w), y0 = Near(layout_.h), x1 = Near(layout_.w),
+                               y1 = Near(layout_.h), r = C(), g = C(), b = C();
+                what << "Line(" << x0 << ", " << y0 << ", " << x1 << ", " << y1 << ")";
+                Tavrine_Line(fast_.surface(), x0, y0, x1, y1, r, g, b);
+                tavrine_test::PlainLine(plain_.surface(), x0, y0, x1, y1, r, g, b);
+                break;
+            }
+            case 13: {
+                uint32_t cx = X(), cy = Y(), radius = rng_() % (layout_.w + layout_.h);
+                if (!Clipped()) {
+                    // The whole outline on the display.
+                    radius = std::min({radius, cx, cy, layout_.w - 1 - cx, layout_.h - 1 - cy});
+                }
+                const uint32_t r = C(), g = C(), b = C();
+                what << "Circle(" << cx << ", " << cy << ", " << radius << ")";
+                Tavrine_Circle(fast_.surface(), cx, cy, radius, r, g, b);
+                tavrine_test::WalkCircle(cx, cy, radius, [&](uint32_t x, uint32_t y) {
+                    Tavrine_SetPixel(plain_.surface(), x, y, r, g, b);
+                });
+                break;
+            }
+            case 14: {
+                std::string text = RandomText();
+                uint32_t x = X(), y = Y();
+                if (!Clipped()) {
+                    // Every cell on the display.
+                    const uint32_t cells = std::min<uint32_t>(uint32_t(text.size()), layout_.w / 6);
+                    text.resize(layout_.h < 5 ? 0 : cells);
+                    x = rng_() % (layout_.w - 6 * cells + 1);
+                    y = rng_() % (layout_.h < 5 ? 1 : layout_.h - 4);
+                }
+                const uint32_t r = C(), g = C(), b = C();
+                what << "PrintString(\"" << text << "\", " << x << ", " << y << ")";
+                Tavrine_PrintString(fast_.surface(), text.c_str(), x, y, r, g, b);
+                PlainText(text, x, y, r, g, b);
+                break;
+            }
         }
         return what.str();
     }
@@ -170,6 +238,11 @@ class Sequence {
             default:
                 return rng_() % extent;
         }
+    }
+    // Up to twice the extent beyond either edge in the checked modes.
+    uint32_t Near(uint32_t extent) {
+        if (!Clipped()) return rng_() % extent;
+        return uint32_t(int32_t(rng_() % (5 * extent)) - int32_t(2 * extent));
     }
     uint32_t X() { return Coordinate(layout_.w); }
     uint32_t Y() { return Coordinate(layout_.h); }
@@ -233,6 +306,26 @@ class Sequence {
         Tavrine_SetDrawMode(mode_);
     }
 
+    // Letters of both cases, digits, punctuation, characters the font lacks, bytes above 0x7F.
+    std::string RandomText() {
+        static constexpr char kPool[] = "AZaz09$+-*/=%\"'#@_(),.;:?!\\|{}<>[] &~\t\x80\xC9\xFF";
+        std::string text(rng_() % 14, ' ');
+        for (char &c : text)
+            c = kPool[rng_() % (sizeof kPool - 1)];
+        return text;
+    }
+
+    // Each character's set cells, row by row, in the cell 6 pixels on from the last.
+    void PlainText(const std::string &text, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
+                   uint32_t b) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            for (const Cell &cell : Glyphs()[static_cast<unsigned char>(text[i])]) {
+                Tavrine_SetPixel(plain_.surface(), x + 6 * uint32_t(i) + cell.column, y + cell.row,
+                                 r, g, b);
+            }
+        }
+    }
+
     // Smaller or larger than the display, either row order, either header size, and now and then
     // cut short.
     Bytes RandomBmp() {
@@ -280,6 +373,7 @@ class Sequence {
 };
 
 TEST(Equivalence, FastPathsMatchThePixelByPixelPath) {
+    Glyphs();
     TavrineHost_SetTickSource(Now);
     uint32_t seed = 2024;
     for (const Layout &l : kLayouts) {

@@ -9,6 +9,7 @@
 
 #include "support/configurations.h"
 #include "support/guarded_display.h"
+#include "support/plain_walks.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -21,6 +22,7 @@ using tavrine_test::GuardedDisplay;
 using tavrine_test::kAllModes;
 using tavrine_test::kLayouts;
 using tavrine_test::Layout;
+using tavrine_test::PlainLine;
 using tavrine_test::Point;
 using tavrine_test::Tally;
 
@@ -39,39 +41,6 @@ std::vector<Point> Row(uint32_t from, uint32_t to, uint32_t y) {
         if (x == to) break;
     }
     return points;
-}
-
-// The line walk done the plain way: every step plotted with Tavrine_SetPixel, nothing skipped, so
-// in a checked mode the writer drops whatever lands off the display.
-void PlainLine(uint16_t *s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t r,
-               uint32_t g, uint32_t b) {
-    const int64_t ax = int32_t(x0), ay = int32_t(y0), bx = int32_t(x1), by = int32_t(y1);
-    const uint64_t dx = uint64_t(std::abs(bx - ax)), dy = uint64_t(std::abs(by - ay));
-    const int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-    int64_t x = ax, y = ay;
-    if (dx > dy) {
-        uint64_t err = dx >> 1;
-        for (uint64_t i = 0; i < dx; ++i) {
-            x += sx;
-            err += dy;
-            if (err > dx) {
-                err -= dx;
-                y += sy;
-            }
-            Tavrine_SetPixel(s, uint32_t(x), uint32_t(y), r, g, b);
-        }
-    } else {
-        uint64_t err = dy >> 1;
-        for (uint64_t i = 0; i < dy; ++i) {
-            err += dx;
-            if (err > dy) {
-                x += sx;
-                err -= dy;
-            }
-            y += sy;
-            Tavrine_SetPixel(s, uint32_t(x), uint32_t(y), r, g, b);
-        }
-    }
 }
 
 // The same walk seen from the display: only the steps whose major coordinate is a column (or

@@ -19,7 +19,7 @@ constexpr ModeKernels MakeModeKernels() {
         .readPixel = &ReadPixel<Format, Clip>,
         .writeHSpan = &WriteHSpan<Format, Clip, Blend>,
         .writeVSpan = &WriteVSpan<Format, Clip, Blend>,
-        .writeLine = Clip ? &WriteLineClipped : &WriteLineDirect,
+        .writeLine = Clip ? &WriteLineClipped<Format, Blend> : &WriteLineDirect<Format, Blend>,
         .writeCircle = Clip ? &WriteCircleClipped : &WriteCircleDirect,
         .writeRow = &WriteRow<Format, Clip, Blend>,
     };
@@ -46,7 +46,11 @@ constexpr FormatKernels kKernels555 = MakeFormatKernels<Format555>(Pack555, Unpa
 
 }  // namespace
 
-const FormatKernels &Kernels565() { return kKernels565; }
-const FormatKernels &Kernels555() { return kKernels555; }
+const FormatKernels &Kernels565() {
+    return kKernels565;
+}
+const FormatKernels &Kernels555() {
+    return kKernels555;
+}
 
 }  // namespace tavrine

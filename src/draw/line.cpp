@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/pixel_access.h"
+#include "core/pixel_format.h"
 #include "core/state.h"
 #include "draw/line_kernels.h"
+#include "draw/span_kernels.h"
 #include "tavrine.h"
 
 namespace tavrine {
@@ -55,8 +58,20 @@ uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k) {
     return t == 0 ? 0 : (t - 1) / w.steps;
 }
 
+// Where pixel (x, y) of the walk is: its index, as PixelIndex computes it, taken in 64 bits.
+int64_t WideIndex(int64_t x, int64_t y) {
+    return x * (g_state.display.xPitch >> 1) + y * (g_state.display.yPitch >> 1);
+}
+
 // Plots steps first to last (counting from 1) in walk order, starting the incremental walk from
-// the closed-form state after step first - 1.
+// the closed-form state after step first - 1. With Check, each pixel goes through the writer's
+// test of the display bounds; without, every step is written.
+//
+// The index of a pixel is linear in x and y, so when the corners of the box around the plotted
+// steps have indices that need no wrap-around, no pixel in between does either: then the walk
+// moves a pointer, one stride per major step and one per minor move. Otherwise each pixel's index
+// is computed as the writer computes it.
+template <class Format, bool Blend, bool Check>
 void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t last, uint8_t r,
                uint8_t g, uint8_t b) {
     if (first > last) return;
@@ -65,16 +80,63 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
     int64_t major = w.major0 + w.majorStep * int64_t(done);
     int64_t minor = w.minor0 + w.minorStep * int64_t(moved);
     uint64_t err = w.err0 + done * w.rise - moved * w.steps;
-    for (uint64_t n = last - done; n > 0; --n) {
-        major += w.majorStep;
-        err += w.rise;
-        if (err > w.steps) {
-            err -= w.steps;
-            minor += w.minorStep;
+    const uint64_t count = last - done;
+
+    const BlendColour colour = MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha);
+    const uint16_t value = Format::Pack(r, g, b);
+    auto walk = [&](auto put) {
+        if constexpr (!Check) {
+            const int64_t majorEnd = major + w.majorStep * int64_t(count);
+            const int64_t minorEnd = w.minor0 + w.minorStep * int64_t(MinorMovesAfter(w, last));
+            const int64_t xs[2] = {w.xMajor ? major : minor, w.xMajor ? majorEnd : minorEnd};
+            const int64_t ys[2] = {w.xMajor ? minor : major, w.xMajor ? minorEnd : majorEnd};
+            bool fits = true;
+            for (const int64_t x : xs) {
+                for (const int64_t y : ys) {
+                    const int64_t index = WideIndex(x, y);
+                    fits = fits && index >= INT32_MIN && index <= INT32_MAX;
+                }
+            }
+            if (fits) {
+                const int64_t majorStride =
+                    WideIndex(w.xMajor ? w.majorStep : 0, w.xMajor ? 0 : w.majorStep);
+                const int64_t minorStride =
+                    WideIndex(w.xMajor ? 0 : w.minorStep, w.xMajor ? w.minorStep : 0);
+                uint16_t *p = surface + WideIndex(xs[0], ys[0]);
+                for (uint64_t n = count; n > 0; --n) {
+                    p += majorStride;
+                    err += w.rise;
+                    if (err > w.steps) {
+                        err -= w.steps;
+                        p += minorStride;
+                    }
+                    put(p);
+                }
+                return;
+            }
         }
-        const int64_t x = w.xMajor ? major : minor;
-        const int64_t y = w.xMajor ? minor : major;
-        g_state.writePixel(surface, uint32_t(x), uint32_t(y), r, g, b);
+        for (uint64_t n = count; n > 0; --n) {
+            major += w.majorStep;
+            err += w.rise;
+            if (err > w.steps) {
+                err -= w.steps;
+                minor += w.minorStep;
+            }
+            const uint32_t x = uint32_t(w.xMajor ? major : minor);
+            const uint32_t y = uint32_t(w.xMajor ? minor : major);
+            if (Check && !OnDisplay(x, y)) continue;
+            put(PixelAt(surface, PixelIndex(x, y)));
+        }
+    };
+    if constexpr (Blend) {
+        if (count >= kTabulatedBlendRun) {
+            const BlendTables<Format> tables(colour);
+            walk([&](uint16_t *p) { *p = tables.Blend(*p); });
+        } else {
+            walk([&](uint16_t *p) { *p = BlendPixel<Format>(*p, colour); });
+        }
+    } else {
+        walk([&](uint16_t *p) { *p = value; });
     }
 }
 
@@ -115,23 +177,25 @@ StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
 
 }  // namespace
 
+template <class Format, bool Blend>
 void WriteLineDirect(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
                      uint8_t r, uint8_t g, uint8_t b) {
     const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
-    PlotSteps(surface, w, 1, w.steps, r, g, b);
+    PlotSteps<Format, Blend, false>(surface, w, 1, w.steps, r, g, b);
 }
 
+template <class Format, bool Blend>
 void WriteLineClipped(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
                       uint8_t r, uint8_t g, uint8_t b) {
     const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
     const int64_t width = g_state.display.width, height = g_state.display.height;
     // The writer accepts an unsigned coordinate below the display size. For a display of at most
     // 2^31 pixels a side that is one signed range from 0, the one the clip below solves for. A
-    // larger display would also accept some negative coordinates; it is walked in full and left
-    // to the writer, which is slow for long lines but draws the same pixels.
+    // larger display would also accept some negative coordinates; it is walked in full with the
+    // writer's test on every pixel, which is slow for long lines but draws the same pixels.
     constexpr int64_t kSignedSide = int64_t(1) << 31;
     if (width > kSignedSide || height > kSignedSide) {
-        PlotSteps(surface, w, 1, w.steps, r, g, b);
+        PlotSteps<Format, Blend, true>(surface, w, 1, w.steps, r, g, b);
         return;
     }
     const int64_t majorSize = w.xMajor ? width : height;
@@ -141,8 +205,26 @@ void WriteLineClipped(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, 
     const int64_t first = std::max<int64_t>({1, along.first, across.first});
     const int64_t last = std::min<int64_t>({int64_t(w.steps), along.last, across.last});
     if (first > last) return;
-    PlotSteps(surface, w, uint64_t(first), uint64_t(last), r, g, b);
+    // Every step from first to last lands on the display.
+    PlotSteps<Format, Blend, false>(surface, w, uint64_t(first), uint64_t(last), r, g, b);
 }
+
+template void WriteLineDirect<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                uint8_t, uint8_t, uint8_t);
+template void WriteLineDirect<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                               uint8_t, uint8_t, uint8_t);
+template void WriteLineDirect<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                uint8_t, uint8_t, uint8_t);
+template void WriteLineDirect<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                               uint8_t, uint8_t, uint8_t);
+template void WriteLineClipped<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                 uint8_t, uint8_t, uint8_t);
+template void WriteLineClipped<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                uint8_t, uint8_t, uint8_t);
+template void WriteLineClipped<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                 uint8_t, uint8_t, uint8_t);
+template void WriteLineClipped<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                uint8_t, uint8_t, uint8_t);
 
 }  // namespace tavrine
 
