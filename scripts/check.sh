@@ -29,4 +29,16 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_
 fuzz_seconds=${TAVRINE_FUZZ_SECONDS:-60}
 echo "== fuzz ($fuzz_seconds s per fuzzer)"
 TAVRINE_FUZZ_BUILD="$root/fuzz" bash fuzz/run.sh "$fuzz_seconds"
+# The benchmarks as bench/compare.sh builds them (Release, with every peer that can be had), each
+# run for one short repetition so that they keep working; the comparison itself is run by hand.
+echo "== benchmarks"
+mapfile -t peers < bench/peer-packages
+bash scripts/deps.sh "${peers[@]}" || echo "benchmarks: building without the missing peers"
+cmake -S . -B "$root/bench" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_WERROR=ON \
+  -DTAVRINE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/bench" -j "$jobs" --target tavrine_bench tavrine_bench_chart
+"$root/bench/bench/tavrine_bench" --benchmark_min_time=0.000001 \
+  --benchmark_out="$root/bench/once.json" >/dev/null
+python3 bench/compare.py "$root/bench/once.json" --chart-data "$root/bench/chart.tsv" >/dev/null
+"$root/bench/bench/tavrine_bench_chart" "$root/bench/chart.tsv" "$root/bench/chart.png" "check"
 echo "== all checks passed"
