@@ -40,17 +40,29 @@ class Decoder {
           drawHeight_(drawHeight),
           palette_(palette) {}
 
+    // Takes the single-index packets from p on, as long as they land inside the visible part of
+    // the line and fit the chunk with room to spare: most packets of a detailed picture. Returns
+    // where it stopped. The counters are kept in locals, which the byte stores cannot touch.
+    const uint8_t *PutSingles(const uint8_t *p, const uint8_t *end) {
+        uint32_t column = column_, pending = pending_;
+        const uint32_t stop = std::min(drawWidth_ - 1, column + (kChunk - 1 - pending));
+        if (column >= stop) return p;
+        const Palette &palette = palette_;
+        uint8_t *out = gathered_ + 3 * pending;
+        while (p != end && column < stop && (*p & kRunMarker) != kRunMarker) {
+            const uint8_t *colour = palette.bgr[*p++];
+            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+            out += 3;
+            ++column;
+        }
+        pending_ = pending + (column - column_);
+        column_ = column;
+        return p;
+    }
+
     // Puts `count` copies of `index` into the stream. False once the last visible line is done.
     bool Put(uint8_t index, uint32_t count) {
         const uint8_t *colour = palette_.bgr[index];
-        // Most packets of a detailed picture are single pixels inside the visible part of a line.
-        if (count == 1 && column_ + 1 < drawWidth_ && pending_ + 1 < kChunk) {
-            uint8_t *out = gathered_ + 3 * pending_;
-            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
-            ++pending_;
-            ++column_;
-            return true;
-        }
         while (count != 0) {
             uint32_t step;
             if (column_ < drawWidth_) {
@@ -99,6 +111,40 @@ class Decoder {
     uint8_t gathered_[3 * kChunk];
 };
 
+// Decodes packets until the file's data or the visible lines end. The stream is taken a block at
+// a time and its packets read straight from the block; a run whose index byte is in the next
+// block waits for it. Two top bits set: a run of (code & 0x3F) copies of the next byte; else one
+// index.
+void DecodeStream(FileReader &file, Decoder &decoder) {
+    bool runWaiting = false;
+    uint32_t waitingCount = 0;
+    for (;;) {
+        const size_t n = size_t(std::min<uint64_t>(file.Remaining(), FileReader::kBlockBytes));
+        const uint8_t *p = n == 0 ? nullptr : file.Take(n);
+        if (p == nullptr) return;
+        const uint8_t *const end = p + n;
+        if (runWaiting) {
+            runWaiting = false;
+            if (!decoder.Put(*p++, waitingCount)) return;
+        }
+        while (p != end) {
+            p = decoder.PutSingles(p, end);
+            if (p == end) break;
+            const uint8_t code = *p++;
+            if ((code & kRunMarker) != kRunMarker) {
+                if (!decoder.Put(code, 1)) return;
+                continue;
+            }
+            if (p == end) {
+                runWaiting = true;
+                waitingCount = code & 0x3Fu;
+                break;
+            }
+            if (!decoder.Put(*p++, code & 0x3Fu)) return;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrine
 
@@ -134,19 +180,7 @@ extern "C" int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface) {
 
     Decoder decoder(surface, bytesPerLine, drawWidth, drawHeight, palette);
     file.SeekTo(kHeaderBytes);
-    for (;;) {
-        const uint8_t *code = file.Take(1);
-        if (code == nullptr) break;
-        // Two top bits set: a run of (code & 0x3F) copies of the next byte; else one index.
-        if ((code[0] & kRunMarker) == kRunMarker) {
-            const uint32_t count = code[0] & 0x3Fu;
-            const uint8_t *index = file.Take(1);
-            if (index == nullptr) break;
-            if (!decoder.Put(index[0], count)) break;
-        } else if (!decoder.Put(code[0], 1)) {
-            break;
-        }
-    }
+    DecodeStream(file, decoder);
     decoder.Flush();
     return 1;
 }
