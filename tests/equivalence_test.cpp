@@ -27,13 +27,14 @@ struct Layout {
     int32_t xPitch, yPitch;
 };
 
-// Back to back, padded rows, mirrored either way, rotated either way, sizes around the run
-// kernels' block length (64 pixels) so wide spans take the block loop and its remainder, and rows
-// longer than the loaders' chunks (512 PCX pixels, 1365 BMP pixels).
+// Back to back, padded rows, mirrored either way, rotated either way (and with padded columns),
+// sizes around the run kernels' block length (64 pixels) so wide spans take the block loop and
+// its remainder, and rows longer than the loaders' chunks (512 PCX pixels, 1365 BMP pixels).
 constexpr Layout kLayouts[] = {
-    {37, 23, 2, 74},  {37, 23, 2, 84},   {37, 23, -2, 74}, {37, 23, 2, -74},  {37, 23, -2, -74},
-    {23, 37, -74, 2}, {23, 37, 74, -2},  {300, 5, 2, 600}, {300, 5, -2, 600}, {129, 9, 2, 260},
-    {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},    {1400, 2, 2, 2800},
+    {37, 23, 2, 74},   {37, 23, 2, 84},  {37, 23, -2, 74},   {37, 23, 2, -74},
+    {37, 23, -2, -74}, {23, 37, -74, 2}, {23, 37, 74, -2},   {300, 5, 2, 600},
+    {300, 5, -2, 600}, {129, 9, 2, 260}, {5, 200, 2, 10},    {9, 130, 260, -2},
+    {1, 1, 2, 2},      {2, 3, -2, -4},   {1400, 2, 2, 2800}, {20, 30, -64, 2},
 };
 
 // The set cells of the glyph drawn for each byte, row by row, learned once from the library

@@ -1,5 +1,6 @@
 // Screen clear: one pack, then a bulk fill that ignores the draw mode.
 #include <cstddef>
+#include <cstdlib>
 
 #include "core/pixel_access.h"
 #include "core/pixel_runs.h"
@@ -8,26 +9,55 @@
 
 using tavrine::g_state;
 
+namespace {
+
+// `count` pixels from `index`, `step` units apart, where a per-pixel loop would put them: in bulk
+// when they are consecutive in memory, through a pointer while the index cannot wrap.
+void FillLine(uint16_t *surface, uint32_t index, uint32_t step, uint32_t count, uint16_t value) {
+    const int64_t stride = int32_t(step), first = int32_t(index);
+    const int64_t last = first + int64_t(count - 1) * stride;
+    if (last >= INT32_MIN && last <= INT32_MAX) {
+        if (stride == 1 || stride == -1) {
+            tavrine::FillPixels(surface + (stride > 0 ? first : last), count, value);
+            return;
+        }
+        uint16_t *p = surface + first;
+        for (uint32_t i = 0; i < count; ++i, p += stride)
+            *p = value;
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, index += step)
+        *tavrine::PixelAt(surface, index) = value;
+}
+
+}  // namespace
+
 extern "C" void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, uint32_t b) {
     uint16_t value;
     g_state.packPixel(&value, uint8_t(r), uint8_t(g), uint8_t(b));
     const tavrine::DisplayInfo &d = g_state.display;
-    // Rows back to back: the whole display is one run of memory.
-    if (d.xPitch == 2 && int64_t(d.yPitch) == 2 * int64_t(d.width)) {
-        tavrine::FillPixels(surface, size_t(d.width) * d.height, value);
+    if (d.width == 0 || d.height == 0) return;
+    const int64_t xStep = d.xPitch >> 1, yStep = d.yPitch >> 1;
+    const int64_t w = d.width, h = d.height;
+    // Rows back to back, mirrored either way, or rotated (columns back to back, as displays held
+    // sideways report themselves): the display's pixels are one block of memory, filled at once.
+    if ((std::llabs(xStep) == 1 && std::llabs(yStep) == w) ||
+        (std::llabs(yStep) == 1 && std::llabs(xStep) == h)) {
+        const int64_t low = (xStep < 0 ? (w - 1) * xStep : 0) + (yStep < 0 ? (h - 1) * yStep : 0);
+        if (low >= INT32_MIN && low + (w * h - 1) <= INT32_MAX) {
+            tavrine::FillPixels(surface + low, size_t(w * h), value);
+            return;
+        }
+    }
+    // Any other layout (padded rows or columns) is filled through the pitches, along whichever
+    // axis has the nearer neighbours, so only the display's own pixels are written.
+    if (std::llabs(yStep) < std::llabs(xStep)) {
+        for (uint32_t x = 0; x < d.width; ++x) {
+            FillLine(surface, tavrine::PixelIndex(x, 0), uint32_t(yStep), d.height, value);
+        }
         return;
     }
-    // Any other layout (mirrored, rotated, padded rows) is filled through the pitches, so only
-    // the display's own pixels are written.
-    const uint32_t xStep = uint32_t(d.xPitch >> 1);
     for (uint32_t y = 0; y < d.height; ++y) {
-        uint32_t index = tavrine::PixelIndex(0, y);
-        if (xStep == 1) {
-            tavrine::FillPixels(tavrine::PixelAt(surface, index), d.width, value);
-            continue;
-        }
-        for (uint32_t x = 0; x < d.width; ++x, index += xStep) {
-            *tavrine::PixelAt(surface, index) = value;
-        }
+        FillLine(surface, tavrine::PixelIndex(0, y), uint32_t(xStep), d.width, value);
     }
 }
