@@ -200,6 +200,11 @@ class Sequence {
             case 14: {
                 std::string text = RandomText();
                 uint32_t x = X(), y = Y();
+                if (Clipped() && rng_() % 2 == 0) {
+                    // A cell whose last column or row is the display's last, or one past it.
+                    x = layout_.w - 4 - 6 * (rng_() % 3) + rng_() % 2;
+                    y = layout_.h - 4 - rng_() % 2;
+                }
                 if (!Clipped()) {
                     // Every cell on the display.
                     const uint32_t cells = std::min<uint32_t>(uint32_t(text.size()), layout_.w / 6);
@@ -208,7 +213,7 @@ class Sequence {
                     y = rng_() % (layout_.h < 5 ? 1 : layout_.h - 4);
                 }
                 const uint32_t r = C(), g = C(), b = C();
-                what << "PrintString(\"" << text << "\", " << x << ", " << y << ")";
+                what << "PrintString(\"" << Printable(text) << "\", " << x << ", " << y << ")";
                 Tavrine_PrintString(fast_.surface(), text.c_str(), x, y, r, g, b);
                 PlainText(text, x, y, r, g, b);
                 break;
@@ -305,6 +310,18 @@ class Sequence {
             }
         }
         Tavrine_SetDrawMode(mode_);
+    }
+
+    static std::string Printable(const std::string &text) {
+        std::ostringstream out;
+        for (const unsigned char c : text) {
+            if (c >= 0x20 && c < 0x7F) {
+                out << c;
+            } else {
+                out << "\\x" << std::hex << unsigned(c) << std::dec;
+            }
+        }
+        return out.str();
     }
 
     // Letters of both cases, digits, punctuation, characters the font lacks, bytes above 0x7F.

@@ -21,6 +21,7 @@ void InstallMode(uint8_t code) {
     g_state.writeVSpan = mode.writeVSpan;
     g_state.writeLine = mode.writeLine;
     g_state.writeCircle = mode.writeCircle;
+    g_state.writeText = mode.writeText;
     g_state.writeRow = mode.writeRow;
     g_state.modeCode = code;
 }

@@ -5,13 +5,14 @@
 #include "draw/circle_kernels.h"
 #include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
+#include "draw/text_kernels.h"
 #include "image/row_kernels.h"
 
 namespace tavrine {
 namespace {
 
 // One draw mode: its writer and reader (WriteClippedSolid ... ReadDirect are these same
-// instantiations) and the span, line, circle and row kernels made from the same pixel code.
+// instantiations) and the span, line, circle, text and row kernels made from the same pixel code.
 template <class Format, bool Clip, bool Blend>
 constexpr ModeKernels MakeModeKernels() {
     return ModeKernels{
@@ -20,7 +21,8 @@ constexpr ModeKernels MakeModeKernels() {
         .writeHSpan = &WriteHSpan<Format, Clip, Blend>,
         .writeVSpan = &WriteVSpan<Format, Clip, Blend>,
         .writeLine = Clip ? &WriteLineClipped<Format, Blend> : &WriteLineDirect<Format, Blend>,
-        .writeCircle = Clip ? &WriteCircleClipped : &WriteCircleDirect,
+        .writeCircle = Clip ? &WriteCircleClipped<Format, Blend> : &WriteCircleDirect<Format, Blend>,
+        .writeText = &WriteText<Format, Clip, Blend>,
         .writeRow = &WriteRow<Format, Clip, Blend>,
     };
 }

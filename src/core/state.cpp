@@ -25,6 +25,7 @@ LibraryState g_state = {
     .writeVSpan = nullptr,
     .writeLine = nullptr,
     .writeCircle = nullptr,
+    .writeText = nullptr,
     .writeRow = nullptr,
     .format = nullptr,
 };

@@ -40,6 +40,11 @@ using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_
 using CircleWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                               uint8_t r, uint8_t g, uint8_t b);
 
+// Text kernels: the set cells of each character's glyph, row by row, left to right, each as
+// writePixel would write it.
+using TextWriter = void (*)(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint8_t r,
+                            uint8_t g, uint8_t b);
+
 // Row kernel: pixels (x, y) to (x + count - 1, y) from `count` blue, green, red byte triples, the
 // same pixels as a loop of writePixel calls from left to right. Images are drawn a row at a time.
 using RowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr,
@@ -53,6 +58,7 @@ struct ModeKernels {
     VSpanWriter writeVSpan;
     LineWriter writeLine;
     CircleWriter writeCircle;
+    TextWriter writeText;
     RowWriter writeRow;
 };
 
@@ -81,6 +87,7 @@ struct LibraryState {
     VSpanWriter writeVSpan;
     LineWriter writeLine;
     CircleWriter writeCircle;
+    TextWriter writeText;
     RowWriter writeRow;
     const FormatKernels *format;
 };

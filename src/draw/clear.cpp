@@ -12,7 +12,7 @@ using tavrine::g_state;
 namespace {
 
 // `count` pixels from `index`, `step` units apart, where a per-pixel loop would put them: in bulk
-// when they are consecutive in memory, through a pointer while the index cannot wrap.
+// when they are consecutive in memory, by offset while the index cannot wrap.
 void FillLine(uint16_t *surface, uint32_t index, uint32_t step, uint32_t count, uint16_t value) {
     const int64_t stride = int32_t(step), first = int32_t(index);
     const int64_t last = first + int64_t(count - 1) * stride;
@@ -21,9 +21,9 @@ void FillLine(uint16_t *surface, uint32_t index, uint32_t step, uint32_t count, 
             tavrine::FillPixels(surface + (stride > 0 ? first : last), count, value);
             return;
         }
-        uint16_t *p = surface + first;
-        for (uint32_t i = 0; i < count; ++i, p += stride)
-            *p = value;
+        int64_t offset = first;
+        for (uint32_t i = 0; i < count; ++i, offset += stride)
+            surface[offset] = value;
         return;
     }
     for (uint32_t i = 0; i < count; ++i, index += step)

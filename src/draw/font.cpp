@@ -371,8 +371,36 @@ constexpr std::array<uint32_t, kGlyphCount * kGlyphCells> GlyphCells() {
     return cells;
 }
 
+constexpr std::array<int8_t, 256> GlyphOfByte() {
+    std::array<int8_t, 256> glyphs{};
+    for (int c = 0; c < 256; ++c) {
+        glyphs[c] = -1;
+        for (int j = kGlyphCount - 1; j >= 0; --j) {
+            if (static_cast<unsigned char>(FontCharset[j]) == c) glyphs[c] = int8_t(j);
+        }
+    }
+    return glyphs;
+}
+
+constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> RowMasks(
+    const std::array<uint32_t, kGlyphCount * kGlyphCells> &cells) {
+    std::array<uint8_t, kGlyphCount * kGlyphSize> masks{};
+    for (int j = 0; j < kGlyphCount; ++j) {
+        for (int k = 0; k < kGlyphSize; ++k) {
+            for (int l = 0; l < kGlyphSize; ++l) {
+                if (cells[j * kGlyphCells + k * kGlyphSize + l] != 0) {
+                    masks[j * kGlyphSize + k] = uint8_t(masks[j * kGlyphSize + k] | 1u << l);
+                }
+            }
+        }
+    }
+    return masks;
+}
+
 }  // namespace
 
 constexpr std::array<uint32_t, kGlyphCount *kGlyphCells> FontGlyphs = GlyphCells();
+constexpr std::array<int8_t, 256> FontGlyphOfByte = GlyphOfByte();
+constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> FontRowMasks = RowMasks(FontGlyphs);
 
 }  // namespace tavrine

@@ -19,4 +19,10 @@ extern const char FontCharset[kGlyphCount + 1];
 // top, column 0 the left.
 extern const std::array<uint32_t, kGlyphCount * kGlyphCells> FontGlyphs;
 
+// The same font in the shapes the text kernels draw from, made from the two tables above at
+// compile time: the glyph of each byte value, -1 where FontCharset does not have it (what the
+// search of FontCharset from its start finds), and each glyph row as a mask, bit l for column l.
+extern const std::array<int8_t, 256> FontGlyphOfByte;
+extern const std::array<uint8_t, kGlyphCount * kGlyphSize> FontRowMasks;
+
 }  // namespace tavrine

@@ -58,18 +58,13 @@ uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k) {
     return t == 0 ? 0 : (t - 1) / w.steps;
 }
 
-// Where pixel (x, y) of the walk is: its index, as PixelIndex computes it, taken in 64 bits.
-int64_t WideIndex(int64_t x, int64_t y) {
-    return x * (g_state.display.xPitch >> 1) + y * (g_state.display.yPitch >> 1);
-}
-
 // Plots steps first to last (counting from 1) in walk order, starting the incremental walk from
 // the closed-form state after step first - 1. With Check, each pixel goes through the writer's
 // test of the display bounds; without, every step is written.
 //
 // The index of a pixel is linear in x and y, so when the corners of the box around the plotted
 // steps have indices that need no wrap-around, no pixel in between does either: then the walk
-// moves a pointer, one stride per major step and one per minor move. Otherwise each pixel's index
+// moves an offset, one stride per major step and one per minor move. Otherwise each pixel's index
 // is computed as the writer computes it.
 template <class Format, bool Blend, bool Check>
 void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t last, uint8_t r,
@@ -82,9 +77,7 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
     uint64_t err = w.err0 + done * w.rise - moved * w.steps;
     const uint64_t count = last - done;
 
-    const BlendColour colour = MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha);
-    const uint16_t value = Format::Pack(r, g, b);
-    auto walk = [&](auto put) {
+    WithPixelPut<Format, Blend>(r, g, b, count, [&](auto put) {
         if constexpr (!Check) {
             const int64_t majorEnd = major + w.majorStep * int64_t(count);
             const int64_t minorEnd = w.minor0 + w.minorStep * int64_t(MinorMovesAfter(w, last));
@@ -93,8 +86,7 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
             bool fits = true;
             for (const int64_t x : xs) {
                 for (const int64_t y : ys) {
-                    const int64_t index = WideIndex(x, y);
-                    fits = fits && index >= INT32_MIN && index <= INT32_MAX;
+                    fits = fits && FitsIndex(WideIndex(x, y));
                 }
             }
             if (fits) {
@@ -102,15 +94,16 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
                     WideIndex(w.xMajor ? w.majorStep : 0, w.xMajor ? 0 : w.majorStep);
                 const int64_t minorStride =
                     WideIndex(w.xMajor ? 0 : w.minorStep, w.xMajor ? w.minorStep : 0);
-                uint16_t *p = surface + WideIndex(xs[0], ys[0]);
+                // An offset rather than a pointer: the start point may lie off the surface.
+                int64_t offset = WideIndex(xs[0], ys[0]);
                 for (uint64_t n = count; n > 0; --n) {
-                    p += majorStride;
+                    offset += majorStride;
                     err += w.rise;
                     if (err > w.steps) {
                         err -= w.steps;
-                        p += minorStride;
+                        offset += minorStride;
                     }
-                    put(p);
+                    put(surface + offset);
                 }
                 return;
             }
@@ -127,17 +120,7 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
             if (Check && !OnDisplay(x, y)) continue;
             put(PixelAt(surface, PixelIndex(x, y)));
         }
-    };
-    if constexpr (Blend) {
-        if (count >= kTabulatedBlendRun) {
-            const BlendTables<Format> tables(colour);
-            walk([&](uint16_t *p) { *p = tables.Blend(*p); });
-        } else {
-            walk([&](uint16_t *p) { *p = BlendPixel<Format>(*p, colour); });
-        }
-    } else {
-        walk([&](uint16_t *p) { *p = value; });
-    }
+    });
 }
 
 // Steps first..last (empty when first > last), as signed numbers so that the clamps below can

@@ -14,55 +14,40 @@
 
 namespace tavrine {
 
-// From this many pixels on, a blended run that is not in consecutive memory tabulates its blend.
-inline constexpr uint64_t kTabulatedBlendRun = 64;
-
 // Writes `count` pixels from `index`, stepping `step` units, with 32-bit wrap-around of the index
 // as a per-pixel loop would compute it. Every pixel is written once and none depends on another
 // (unless the step is 0), so:
 // - a run over consecutive memory, forwards or backwards, goes to the run kernels whole;
-// - any other run whose index does not wrap is walked with a pointer;
+// - any other run whose index does not wrap is walked by its offset;
 // - a run whose index wraps (an unchecked mode lets the caller ask for one) is walked as the
 //   per-pixel loop walks it.
 template <class Format, bool Blend>
 void WriteRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, uint8_t r,
               uint8_t g, uint8_t b) {
     if (count == 0) return;
-    const BlendColour colour = MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha);
-    const uint16_t value = Format::Pack(r, g, b);
     // |count - 1| < 2^32 and |stride| <= 2^31: the product fits.
     const int64_t stride = int32_t(step), first = int32_t(index);
     const int64_t last = first + int64_t(count - 1) * stride;
-    if (last < INT32_MIN || last > INT32_MAX) {
-        for (uint64_t i = 0; i < count; ++i, index += step) {
-            uint16_t *p = PixelAt(surface, index);
-            *p = Blend ? BlendPixel<Format>(*p, colour) : value;
-        }
-        return;
-    }
-    if (stride == 1 || stride == -1) {
+    if (FitsIndex(last) && (stride == 1 || stride == -1)) {
         uint16_t *low = surface + std::min(first, last);
         if constexpr (Blend) {
-            BlendPixels<Format>(low, count, colour);
+            BlendPixels<Format>(low, count,
+                                MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha));
         } else {
-            FillPixels(low, count, value);
+            FillPixels(low, count, Format::Pack(r, g, b));
         }
         return;
     }
-    uint16_t *p = surface + first;
-    if constexpr (Blend) {
-        if (count >= kTabulatedBlendRun) {
-            const BlendTables<Format> tables(colour);
-            for (uint64_t i = 0; i < count; ++i, p += stride)
-                *p = tables.Blend(*p);
+    WithPixelPut<Format, Blend>(r, g, b, count, [&](auto put) {
+        if (FitsIndex(last)) {
+            int64_t offset = first;
+            for (uint64_t i = 0; i < count; ++i, offset += stride)
+                put(surface + offset);
             return;
         }
-        for (uint64_t i = 0; i < count; ++i, p += stride)
-            *p = BlendPixel<Format>(*p, colour);
-    } else {
-        for (uint64_t i = 0; i < count; ++i, p += stride)
-            *p = value;
-    }
+        for (uint64_t i = 0; i < count; ++i, index += step)
+            put(PixelAt(surface, index));
+    });
 }
 
 template <class Format, bool Clip, bool Blend>
