@@ -71,7 +71,7 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
                uint8_t g, uint8_t b) {
     if (first > last) return;
     const uint64_t done = first - 1;
-    const uint64_t moved = MinorMovesAfter(w, done);
+    const uint64_t moved = done == 0 ? 0 : MinorMovesAfter(w, done);
     int64_t major = w.major0 + w.majorStep * int64_t(done);
     int64_t minor = w.minor0 + w.minorStep * int64_t(moved);
     uint64_t err = w.err0 + done * w.rise - moved * w.steps;
@@ -179,6 +179,12 @@ void WriteLineClipped(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, 
     constexpr int64_t kSignedSide = int64_t(1) << 31;
     if (width > kSignedSide || height > kSignedSide) {
         PlotSteps<Format, Blend, true>(surface, w, 1, w.steps, r, g, b);
+        return;
+    }
+    // Every step lies between the two ends on both axes: with both ends on the display there is
+    // nothing to cut.
+    if (x0 < width && x1 < width && y0 < height && y1 < height) {
+        PlotSteps<Format, Blend, false>(surface, w, 1, w.steps, r, g, b);
         return;
     }
     const int64_t majorSize = w.xMajor ? width : height;
