@@ -6,9 +6,8 @@
 // CHART.tsv comes from `compare.py --chart-data`: one operation a line, with Tavrine's time, the
 // fastest peer's and the limit's. Each operation gets two bars on a log scale centred on
 // Tavrine's time (the axis): how much longer the fastest peer takes (to the right: the peer is
-// slower), and how much longer the limit takes (to the left: the memory system is faster).
-#include <png.h>
-
+// slower), and how much longer the limit takes (to the left: the memory system is faster). The
+// PNG is written with the tools' writer, each pixel doubled.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "png_output.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
@@ -84,38 +84,16 @@ void Bar(uint16_t *s, uint32_t y, double ratio, const std::string &name, uint32_
     Tavrine_PrintString(s, text.c_str(), textX, y, 60, 60, 60);
 }
 
-bool WritePng(const char *path, const uint16_t *pixels, uint32_t w, uint32_t h, uint32_t scale) {
-    std::FILE *f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w * scale, h * scale, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(w) * scale * 3);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            // 5-6-5 fields widened by repeating their top bits, so white stays white.
-            const uint16_t p = pixels[size_t(y) * w + x];
-            const unsigned r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
-            const png_byte rgb[3] = {png_byte(r5 << 3 | r5 >> 2), png_byte(g6 << 2 | g6 >> 4),
-                                     png_byte(b5 << 3 | b5 >> 2)};
-            for (uint32_t k = 0; k < scale; ++k) {
-                std::copy(rgb, rgb + 3, &row[(size_t(x) * scale + k) * 3]);
-            }
+// Each pixel as a square of scale x scale, so the 5 x 5 font reads at a glance.
+std::vector<uint16_t> Enlarge(const std::vector<uint16_t> &frame, uint32_t w, uint32_t h,
+                              uint32_t scale) {
+    std::vector<uint16_t> out(size_t(w) * scale * h * scale);
+    for (uint32_t y = 0; y < h * scale; ++y) {
+        for (uint32_t x = 0; x < w * scale; ++x) {
+            out[size_t(y) * w * scale + x] = frame[size_t(y / scale) * w + x / scale];
         }
-        for (uint32_t k = 0; k < scale; ++k)
-            png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return out;
 }
 
 }  // namespace
@@ -161,8 +139,13 @@ int main(int argc, char **argv) {
         if (r.limit > 0) Bar(s, y + 6, r.limit / r.tavrine, "", 150, 150, 150);
         y += kRowHeight;
     }
-    if (!WritePng(argv[2], s, kWidth, height, 2)) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    constexpr uint32_t kScale = 2;
+    const std::vector<uint16_t> large = Enlarge(frame, kWidth, height, kScale);
+    const TavrineDisplayProperties largeProps = {
+        kWidth * kScale, height * kScale, 2, int32_t(2 * kWidth * kScale), 16, TAVRINE_FORMAT_565};
+    const std::string error = tavrine_tools::WriteDisplayPng(argv[2], large.data(), largeProps);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     return 0;
