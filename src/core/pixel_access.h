@@ -41,18 +41,21 @@ inline BlendColour MakeBlendColour(uint8_t r, uint8_t g, uint8_t b, uint32_t alp
                        uint8_t(inverseAlpha)};
 }
 
-// At most 254: a byte, carried in 16 bits.
-inline uint16_t BlendComponent(uint16_t weighted, uint16_t old, uint16_t inverseAlpha) {
-    return uint16_t(uint16_t(weighted + old * inverseAlpha) >> 8);
+// The arithmetic is the same in any unsigned type of 16 bits or more, as no sum reaches 2^16.
+// Loops over many pixels take 16-bit lanes, which the vectoriser packs 16 to a register; single
+// pixels take 32-bit ones, which keep the scalar code clear of partial-register writes.
+template <class Lane>
+inline Lane BlendComponent(Lane weighted, Lane old, Lane inverseAlpha) {
+    return Lane(Lane(weighted + old * inverseAlpha) >> 8);  // at most 254
 }
 
-template <class Format>
+template <class Format, class Lane = uint32_t>
 inline uint16_t BlendPixel(uint16_t old, const BlendColour &c) {
-    uint16_t oldR, oldG, oldB;
+    Lane oldR, oldG, oldB;
     Format::Unpack(old, oldR, oldG, oldB);
-    return Format::Pack(BlendComponent(c.r, oldR, c.inverseAlpha),
-                        BlendComponent(c.g, oldG, c.inverseAlpha),
-                        BlendComponent(c.b, oldB, c.inverseAlpha));
+    return Format::Pack(BlendComponent<Lane>(c.r, oldR, c.inverseAlpha),
+                        BlendComponent<Lane>(c.g, oldG, c.inverseAlpha),
+                        BlendComponent<Lane>(c.b, oldB, c.inverseAlpha));
 }
 
 // A blend changes each field of the old pixel according to that field alone, so for one colour
@@ -121,6 +124,24 @@ inline int64_t WideIndex(int64_t x, int64_t y) {
 
 inline bool FitsIndex(int64_t index) {
     return index >= INT32_MIN && index <= INT32_MAX;
+}
+
+// Calls put(surface + offset) for `count` offsets from `first`, `stride` apart, in order. Four to
+// a turn of the loop: a column costs a store per pixel and little else, and a loop of one store
+// runs at half speed whenever its few bytes happen to straddle a fetch boundary.
+template <class Put>
+inline void ForEachStrided(uint16_t *surface, int64_t first, int64_t stride, uint64_t count,
+                           Put &&put) {
+    int64_t offset = first;
+    uint64_t i = 0;
+    for (; i + 4 <= count; i += 4, offset += 4 * stride) {
+        put(surface + offset);
+        put(surface + (offset + stride));
+        put(surface + (offset + 2 * stride));
+        put(surface + (offset + 3 * stride));
+    }
+    for (; i < count; ++i, offset += stride)
+        put(surface + offset);
 }
 
 }  // namespace tavrine

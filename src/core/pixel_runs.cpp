@@ -16,7 +16,7 @@ namespace {
 template <class Format>
 [[gnu::always_inline]] inline void BlendRun(uint16_t *first, size_t count, BlendColour colour) {
     for (size_t i = 0; i < count; ++i)
-        first[i] = BlendPixel<Format>(first[i], colour);
+        first[i] = BlendPixel<Format, uint16_t>(first[i], colour);
 }
 
 // The components are read as 16-bit values: the same bytes, in the lanes the blend works in.
@@ -31,8 +31,8 @@ template <class Format>
 [[gnu::always_inline]] inline void BlendBgr(uint16_t *first, const uint8_t *bgr, size_t count,
                                             uint8_t alpha, uint8_t inverseAlpha) {
     for (size_t i = 0; i < count; ++i, bgr += 3) {
-        first[i] = BlendPixel<Format>(first[i],
-                                      MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
+        first[i] = BlendPixel<Format, uint16_t>(
+            first[i], MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
     }
 }
 

@@ -21,9 +21,8 @@ void FillLine(uint16_t *surface, uint32_t index, uint32_t step, uint32_t count, 
             tavrine::FillPixels(surface + (stride > 0 ? first : last), count, value);
             return;
         }
-        int64_t offset = first;
-        for (uint32_t i = 0; i < count; ++i, offset += stride)
-            surface[offset] = value;
+        tavrine::ForEachStrided(surface, first, stride, count,
+                                [value](uint16_t *p) { *p = value; });
         return;
     }
     for (uint32_t i = 0; i < count; ++i, index += step)

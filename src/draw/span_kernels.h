@@ -39,14 +39,20 @@ void WriteRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, 
         return;
     }
     WithPixelPut<Format, Blend>(r, g, b, count, [&](auto put) {
-        if (FitsIndex(last)) {
-            int64_t offset = first;
-            for (uint64_t i = 0; i < count; ++i, offset += stride)
-                put(surface + offset);
+        if (!FitsIndex(last)) {
+            for (uint64_t i = 0; i < count; ++i, index += step)
+                put(PixelAt(surface, index));
             return;
         }
-        for (uint64_t i = 0; i < count; ++i, index += step)
-            put(PixelAt(surface, index));
+        // Unrolled where a pixel costs little more than its store (solid, or a tabulated blend);
+        // a blend worked out in full is bound by its arithmetic, which unrolling only crowds.
+        if (!Blend || count >= kTabulatedBlendRun) {
+            ForEachStrided(surface, first, stride, count, put);
+            return;
+        }
+        int64_t offset = first;
+        for (uint64_t i = 0; i < count; ++i, offset += stride)
+            put(surface + offset);
     });
 }
 
