@@ -94,28 +94,6 @@ class BlendTables {
     uint16_t blue_[1u << Format::kBlue.bits];
 };
 
-// From this many pixels on, a call that blends one colour over pixels the run kernels cannot take
-// (columns, lines, circles, text) tabulates its blend.
-inline constexpr uint64_t kTabulatedBlendRun = 64;
-
-// Calls draw(put), where put(p) writes the colour to the pixel at p as the mode does: stored, or
-// blended; through BlendTables when about `pixels` pixels will be written, enough to repay them.
-template <class Format, bool Blend, class Draw>
-inline void WithPixelPut(uint8_t r, uint8_t g, uint8_t b, uint64_t pixels, Draw draw) {
-    if constexpr (Blend) {
-        const BlendColour colour = MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha);
-        if (pixels >= kTabulatedBlendRun) {
-            const BlendTables<Format> tables(colour);
-            draw([&tables](uint16_t *p) { *p = tables.Blend(*p); });
-        } else {
-            draw([&colour](uint16_t *p) { *p = BlendPixel<Format>(*p, colour); });
-        }
-    } else {
-        const uint16_t value = Format::Pack(r, g, b);
-        draw([value](uint16_t *p) { *p = value; });
-    }
-}
-
 // Index of pixel (x, y) in 64 bits, for coordinates taken as signed: where it really lies, which
 // PixelIndex (32 bits) agrees with whenever the result fits in 32 signed bits.
 inline int64_t WideIndex(int64_t x, int64_t y) {

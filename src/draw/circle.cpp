@@ -11,105 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/pixel_access.h"
-#include "core/pixel_format.h"
 #include "core/state.h"
 #include "draw/circle_kernels.h"
 #include "tavrine.h"
 
 namespace tavrine {
 namespace {
-
-// The walk's state at the start of a pass: i along the octant, y across it, and the decision
-// term, which is tested as a signed number but kept in unsigned arithmetic so that for radii
-// near 2^31 and beyond it wraps rather than overflows.
-struct CirclePass {
-    uint32_t i, y, d;
-};
-
-constexpr CirclePass FirstPass(uint32_t radius) {
-    return {0, radius, 1u - radius};
-}
-
-// One step of the walk, from a pass with y > i to the next.
-inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
-    if (int32_t(d) < 0) {
-        d += 2u * i + 3u;
-    } else {
-        d += 2u * (i - y) + 5u;
-        --y;
-    }
-    ++i;
-}
-
-// Calls pass(i, y) for the passes from `p` on, up to pass `last` or the end of the walk,
-// whichever comes first. The walk ends whatever the decision term holds: i rises every pass and y
-// never does. Both stay at most the radius: y starts there and only falls, and i only rises while
-// it is below y.
-template <class Pass>
-void ForPasses(CirclePass p, uint32_t last, Pass pass) {
-    uint32_t i = p.i, y = p.y, d = p.d;
-    for (;;) {
-        pass(i, y);
-        if (y <= i || i == last) return;
-        Advance(i, y, d);
-    }
-}
-
-// The eight points of a pass through put(pixel), in plotting order, by their coordinates.
-// Coordinates wrap like every unsigned coordinate: points above or left of the surface reach the
-// check as large values. With Check, points off the display are left out, as the checked writers
-// leave them.
-template <bool Check, class Put>
-auto ByCoordinates(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
-    return [=, &put](uint32_t i, uint32_t y) {
-        const auto plot = [&](uint32_t x, uint32_t py) {
-            if (Check && !OnDisplay(x, py)) return;
-            put(PixelAt(surface, PixelIndex(x, py)));
-        };
-        plot(cx + i, cy + y);
-        plot(cx - i, cy + y);
-        plot(cx + i, cy - y);
-        plot(cx - i, cy - y);
-        plot(cx + y, cy + i);
-        plot(cx - y, cy + i);
-        plot(cx + y, cy - i);
-        plot(cx - y, cy - i);
-    };
-}
-
-// The same points as offsets from the centre's index, for a circle whose box, within the radius
-// of the centre on both axes, has corner indices that need no wrap-around (BoxFits): then no
-// point's index wraps either.
-template <class Put>
-auto ByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
-    const int64_t centre = WideIndex(cx, cy);
-    const int64_t xStep = g_state.display.xPitch >> 1, yStep = g_state.display.yPitch >> 1;
-    return [=, &put](uint32_t i, uint32_t y) {
-        const int64_t ix = i * xStep, iy = i * yStep, yx = y * xStep, yy = y * yStep;
-        const auto at = [&](int64_t offset) { put(surface + (centre + offset)); };
-        at(ix + yy);
-        at(-ix + yy);
-        at(ix - yy);
-        at(-ix - yy);
-        at(yx + iy);
-        at(-yx + iy);
-        at(yx - iy);
-        at(-yx - iy);
-    };
-}
-
-bool BoxFits(uint32_t cx, uint32_t cy, uint32_t radius) {
-    const int64_t x0 = int64_t(cx) - radius, x1 = int64_t(cx) + radius;
-    const int64_t y0 = int64_t(cy) - radius, y1 = int64_t(cy) + radius;
-    return FitsIndex(WideIndex(x0, y0)) && FitsIndex(WideIndex(x1, y0)) &&
-           FitsIndex(WideIndex(x0, y1)) && FitsIndex(WideIndex(x1, y1));
-}
-
-// A pass plots 8 points and there are about 0.71 * radius + 1 passes.
-uint64_t PlotsOf(uint32_t radius) {
-    return 8 * (uint64_t(radius) * 3 / 4 + 1);
-}
 
 // floor(sqrt(n)) for n < 2^63, exactly: the double square root only gives the first guess.
 uint64_t FloorSqrt(uint64_t n) {
@@ -214,21 +121,17 @@ int RunsBelow(uint32_t base, int step, uint32_t size, int64_t tMax, PassRange *o
     return n;
 }
 
-template <class Put>
-void PlotClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, Put &put) {
+}  // namespace
+
+int CheckedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out) {
     // Every plot lies within radius of the centre on both axes (i and y never exceed it), so a
     // circle whose box is on the display puts every plot there and gains nothing from the clip.
     const uint32_t width = g_state.display.width, height = g_state.display.height;
     const bool boxOnDisplay = cx >= radius && cy >= radius && uint64_t(cx) + radius < width &&
                               uint64_t(cy) + radius < height;
-    if (boxOnDisplay && BoxFits(cx, cy, radius)) {
-        ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
-        return;
-    }
-    const auto plot = ByCoordinates<true>(surface, cx, cy, put);
     if (boxOnDisplay || radius == 0 || radius > kClosedFormRadius) {
-        ForPasses(FirstPass(radius), UINT32_MAX, plot);
-        return;
+        out[0] = {FirstPass(radius), UINT32_MAX};
+        return 1;
     }
     const CircleClosedForm walk(radius);
     const int64_t regularEnd = walk.regularEnd();
@@ -252,7 +155,7 @@ void PlotClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, P
 
     // The first four points are (cx +- i, cy +- y), the last four (cx +- y, cy +- i). The pass
     // after the regular ones, if any, is always walked: it is one pass.
-    PassRange runs[2 * 4 * 4 + 1];
+    PassRange runs[kMaxCirclePassRuns];
     int n = 0;
     const auto intersect = [&](const PassRange *a, int na, const PassRange *c, int nc) {
         for (int j = 0; j < na; ++j) {
@@ -270,51 +173,15 @@ void PlotClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, P
     // Walk the union of the runs in pass order, each pass once.
     std::sort(runs, runs + n,
               [](const PassRange &a, const PassRange &c) { return a.first < c.first; });
+    int count = 0;
     for (int k = 0; k < n;) {
         PassRange merged = runs[k++];
         while (k < n && runs[k].first <= merged.last + 1)
             merged.last = std::max(merged.last, runs[k++].last);
-        ForPasses(walk.At(uint64_t(merged.first)), uint32_t(merged.last), plot);
+        out[count++] = {walk.At(uint64_t(merged.first)), uint32_t(merged.last)};
     }
+    return count;
 }
-
-}  // namespace
-
-template <class Format, bool Blend>
-void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
-                       uint8_t g, uint8_t b) {
-    WithPixelPut<Format, Blend>(r, g, b, PlotsOf(radius), [&](auto put) {
-        if (BoxFits(cx, cy, radius)) {
-            ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
-        } else {
-            ForPasses(FirstPass(radius), UINT32_MAX, ByCoordinates<false>(surface, cx, cy, put));
-        }
-    });
-}
-
-template <class Format, bool Blend>
-void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
-                        uint8_t g, uint8_t b) {
-    WithPixelPut<Format, Blend>(r, g, b, PlotsOf(radius),
-                                [&](auto put) { PlotClipped(surface, cx, cy, radius, put); });
-}
-
-template void WriteCircleDirect<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                  uint8_t, uint8_t);
-template void WriteCircleDirect<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                 uint8_t, uint8_t);
-template void WriteCircleDirect<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                  uint8_t, uint8_t);
-template void WriteCircleDirect<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                 uint8_t, uint8_t);
-template void WriteCircleClipped<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t,
-                                                   uint8_t, uint8_t, uint8_t);
-template void WriteCircleClipped<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                  uint8_t, uint8_t);
-template void WriteCircleClipped<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t,
-                                                   uint8_t, uint8_t, uint8_t);
-template void WriteCircleClipped<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint8_t,
-                                                  uint8_t, uint8_t);
 
 }  // namespace tavrine
 

@@ -1,21 +1,158 @@
 // The circle kernels of the draw modes, one per format and blend for each of the two clips. Each
 // makes the plots of the midpoint walk in walk order and with every repeat, exactly as the mode's
-// writePixel would. The clipped kernel, used by the bounds-checked modes, works out in closed
-// form which passes of the walk can land on the display and walks only those, so a circle
-// reaching far off the display costs no more than its on-screen part.
+// writePixel would. The clipped kernel, used by the bounds-checked modes, walks only the passes
+// that can land on the display (CheckedCirclePassRuns), so a circle reaching far off the display
+// costs no more than its on-screen part.
 #pragma once
 
 #include <cstdint>
 
+#include "core/pixel_access.h"
+#include "core/pixel_pen.h"
+#include "core/state.h"
+
 namespace tavrine {
 
-// Instantiated in circle.cpp for Format565 and Format555.
+// The walk's state at the start of a pass: i along the octant, y across it, and the decision
+// term, which is tested as a signed number but kept in unsigned arithmetic so that for radii
+// near 2^31 and beyond it wraps rather than overflows.
+struct CirclePass {
+    uint32_t i, y, d;
+};
+
+constexpr CirclePass FirstPass(uint32_t radius) {
+    return {0, radius, 1u - radius};
+}
+
+// One step of the walk, from a pass with y > i to the next.
+inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
+    if (int32_t(d) < 0) {
+        d += 2u * i + 3u;
+    } else {
+        d += 2u * (i - y) + 5u;
+        --y;
+    }
+    ++i;
+}
+
+// Calls pass(i, y) for the passes from `p` on, up to pass `last` or the end of the walk,
+// whichever comes first. The walk ends whatever the decision term holds: i rises every pass and y
+// never does. Both stay at most the radius: y starts there and only falls, and i only rises while
+// it is below y.
+template <class Pass>
+void ForPasses(CirclePass p, uint32_t last, Pass pass) {
+    uint32_t i = p.i, y = p.y, d = p.d;
+    for (;;) {
+        pass(i, y);
+        if (y <= i || i == last) return;
+        Advance(i, y, d);
+    }
+}
+
+// The eight points of a pass through put(pixel), in plotting order, by their coordinates.
+// Coordinates wrap like every unsigned coordinate: points above or left of the surface reach the
+// check as large values. With Check, points off the display are left out, as the checked writers
+// leave them.
+template <class Format, bool Blend, bool Check, class Put>
+auto ByCoordinates(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
+    return [=, &put](uint32_t i, uint32_t y) {
+        const auto plot = [&](uint32_t x, uint32_t py) {
+            if (Check && !OnDisplay(x, py)) {
+                PixelPen<Format, Blend>::Missed();
+                return;
+            }
+            put(PixelAt(surface, PixelIndex(x, py)));
+        };
+        plot(cx + i, cy + y);
+        plot(cx - i, cy + y);
+        plot(cx + i, cy - y);
+        plot(cx - i, cy - y);
+        plot(cx + y, cy + i);
+        plot(cx - y, cy + i);
+        plot(cx + y, cy - i);
+        plot(cx - y, cy - i);
+    };
+}
+
+// The same points as offsets from the centre's index, for a circle whose box, within the radius
+// of the centre on both axes, has corner indices that need no wrap-around (BoxFits): then no
+// point's index wraps either.
+template <class Put>
+auto ByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
+    const int64_t centre = WideIndex(cx, cy);
+    const int64_t xStep = g_state.display.xPitch >> 1, yStep = g_state.display.yPitch >> 1;
+    return [=, &put](uint32_t i, uint32_t y) {
+        const int64_t ix = i * xStep, iy = i * yStep, yx = y * xStep, yy = y * yStep;
+        const auto at = [&](int64_t offset) { put(surface + (centre + offset)); };
+        at(ix + yy);
+        at(-ix + yy);
+        at(ix - yy);
+        at(-ix - yy);
+        at(yx + iy);
+        at(-yx + iy);
+        at(yx - iy);
+        at(-yx - iy);
+    };
+}
+
+inline bool BoxFits(uint32_t cx, uint32_t cy, uint32_t radius) {
+    const int64_t x0 = int64_t(cx) - radius, x1 = int64_t(cx) + radius;
+    const int64_t y0 = int64_t(cy) - radius, y1 = int64_t(cy) + radius;
+    return FitsIndex(WideIndex(x0, y0)) && FitsIndex(WideIndex(x1, y0)) &&
+           FitsIndex(WideIndex(x0, y1)) && FitsIndex(WideIndex(x1, y1));
+}
+
+// A pass plots 8 points and there are about 0.71 * radius + 1 passes.
+inline uint64_t PlotsOf(uint32_t radius) {
+    return 8 * (uint64_t(radius) * 3 / 4 + 1);
+}
+
+// A run of passes: from `first` up to pass `last` or the end of the walk.
+struct CirclePassRun {
+    CirclePass first;
+    uint32_t last;
+};
+
+// Enough for any circle: two runs per sign and wrap on each of four axes, and one pass.
+inline constexpr int kMaxCirclePassRuns = 33;
+
+// The passes of the walk of a circle on the current display that a checked mode must walk, as
+// runs in pass order, each pass in one run only; returns how many runs it wrote to `out`. Up to
+// a radius of 2^30 the walk's state at any pass has a closed form, and only the passes where one
+// of the eight points can land are listed; a circle whose box lies on the display, or one of a
+// larger radius, is one run of every pass.
+int CheckedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out);
+
 template <class Format, bool Blend>
 void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
-                       uint8_t g, uint8_t b);
+                       uint8_t g, uint8_t b) {
+    PixelPen<Format, Blend>::With(r, g, b, PlotsOf(radius), [&](auto put) {
+        if (BoxFits(cx, cy, radius)) {
+            ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
+        } else {
+            ForPasses(FirstPass(radius), UINT32_MAX,
+                      ByCoordinates<Format, Blend, false>(surface, cx, cy, put));
+        }
+    });
+}
 
 template <class Format, bool Blend>
 void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
-                        uint8_t g, uint8_t b);
+                        uint8_t g, uint8_t b) {
+    PixelPen<Format, Blend>::With(r, g, b, PlotsOf(radius), [&](auto put) {
+        const bool boxOnDisplay = cx >= radius && cy >= radius &&
+                                  uint64_t(cx) + radius < g_state.display.width &&
+                                  uint64_t(cy) + radius < g_state.display.height;
+        if (boxOnDisplay && BoxFits(cx, cy, radius)) {
+            ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
+            return;
+        }
+        CirclePassRun runs[kMaxCirclePassRuns];
+        const int n = CheckedCirclePassRuns(cx, cy, radius, runs);
+        const auto plot = ByCoordinates<Format, Blend, true>(surface, cx, cy, put);
+        for (int k = 0; k < n; ++k)
+            ForPasses(runs[k].first, runs[k].last, plot);
+    });
+}
 
 }  // namespace tavrine

@@ -1,6 +1,6 @@
 // General lines: an error-accumulating walk that moves one pixel along the major axis per step
 // and plots after every step, so the start point is never plotted and lines drawn head to tail
-// plot each joint once.
+// plot each joint once. The kernels are in line_kernels.h; here is the walk's arithmetic.
 //
 // Coordinates are read as signed 32-bit numbers, so a line that leaves the display to the left
 // or above is still walked toward its end point and its on-screen part shows. The step count is
@@ -9,26 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/pixel_access.h"
-#include "core/pixel_format.h"
 #include "core/state.h"
 #include "draw/line_kernels.h"
-#include "draw/span_kernels.h"
 #include "tavrine.h"
 
 namespace tavrine {
-namespace {
-
-// A line as the walk sees it, in terms of its major axis (the one with the larger difference;
-// y on a tie) and its minor axis.
-struct LineWalk {
-    int64_t major0, minor0;        // the start point
-    int64_t majorStep, minorStep;  // +1 or -1
-    uint64_t steps;                // major-axis difference: one pixel per step
-    uint64_t rise;                 // minor-axis difference: moves over the whole line
-    uint64_t err0;                 // error term before the first step
-    bool xMajor;
-};
 
 LineWalk MakeLineWalk(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
     const int64_t ax = int32_t(x0), ay = int32_t(y0), bx = int32_t(x1), by = int32_t(y1);
@@ -48,96 +33,16 @@ LineWalk MakeLineWalk(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
     return w;
 }
 
-// Minor-axis moves made in the first k steps. Each step adds rise to the error term and takes
-// steps back off whenever it goes above steps, which keeps the term in 1..steps (or at 0 while
-// nothing has been added to a zero start); so after k steps it is t - moves * steps with
-// t = err0 + k * rise, and moves is (t - 1) / steps. The products stay below 2^64 because k, rise
-// and steps are below 2^32.
 uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k) {
     const uint64_t t = w.err0 + k * w.rise;
     return t == 0 ? 0 : (t - 1) / w.steps;
 }
 
-// Plots steps first to last (counting from 1) in walk order, starting the incremental walk from
-// the closed-form state after step first - 1. With Check, each pixel goes through the writer's
-// test of the display bounds; without, every step is written.
-//
-// The index of a pixel is linear in x and y, so when the corners of the box around the plotted
-// steps have indices that need no wrap-around, no pixel in between does either: then the walk
-// moves an offset, one stride per major step and one per minor move. Otherwise each pixel's index
-// is computed as the writer computes it.
-template <class Format, bool Blend, bool Check>
-void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t last, uint8_t r,
-               uint8_t g, uint8_t b) {
-    if (first > last) return;
-    const uint64_t done = first - 1;
-    const uint64_t moved = done == 0 ? 0 : MinorMovesAfter(w, done);
-    int64_t major = w.major0 + w.majorStep * int64_t(done);
-    int64_t minor = w.minor0 + w.minorStep * int64_t(moved);
-    uint64_t err = w.err0 + done * w.rise - moved * w.steps;
-    const uint64_t count = last - done;
-
-    WithPixelPut<Format, Blend>(r, g, b, count, [&](auto put) {
-        if constexpr (!Check) {
-            const int64_t majorEnd = major + w.majorStep * int64_t(count);
-            const int64_t minorEnd = w.minor0 + w.minorStep * int64_t(MinorMovesAfter(w, last));
-            const int64_t xs[2] = {w.xMajor ? major : minor, w.xMajor ? majorEnd : minorEnd};
-            const int64_t ys[2] = {w.xMajor ? minor : major, w.xMajor ? minorEnd : majorEnd};
-            bool fits = true;
-            for (const int64_t x : xs) {
-                for (const int64_t y : ys) {
-                    fits = fits && FitsIndex(WideIndex(x, y));
-                }
-            }
-            if (fits) {
-                const int64_t majorStride =
-                    WideIndex(w.xMajor ? w.majorStep : 0, w.xMajor ? 0 : w.majorStep);
-                const int64_t minorStride =
-                    WideIndex(w.xMajor ? 0 : w.minorStep, w.xMajor ? w.minorStep : 0);
-                // An offset rather than a pointer: the start point may lie off the surface.
-                int64_t offset = WideIndex(xs[0], ys[0]);
-                for (uint64_t n = count; n > 0; --n) {
-                    offset += majorStride;
-                    err += w.rise;
-                    if (err > w.steps) {
-                        err -= w.steps;
-                        offset += minorStride;
-                    }
-                    put(surface + offset);
-                }
-                return;
-            }
-        }
-        for (uint64_t n = count; n > 0; --n) {
-            major += w.majorStep;
-            err += w.rise;
-            if (err > w.steps) {
-                err -= w.steps;
-                minor += w.minorStep;
-            }
-            const uint32_t x = uint32_t(w.xMajor ? major : minor);
-            const uint32_t y = uint32_t(w.xMajor ? minor : major);
-            if (Check && !OnDisplay(x, y)) continue;
-            put(PixelAt(surface, PixelIndex(x, y)));
-        }
-    });
-}
-
-// Steps first..last (empty when first > last), as signed numbers so that the clamps below can
-// run past either end.
-struct StepRange {
-    int64_t first, last;
-};
-
-// The steps whose major coordinate lies in lo..hi.
 StepRange MajorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
     if (w.majorStep > 0) return {lo - w.major0, hi - w.major0};
     return {w.major0 - hi, w.major0 - lo};
 }
 
-// The steps whose minor coordinate lies in lo..hi. The coordinate only moves away from minor0,
-// so this is the run of steps after which the number of moves lies in a range, found by solving
-// the closed form of MinorMovesAfter for its first and last step.
 StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
     int64_t fewest = w.minorStep > 0 ? lo - w.minor0 : w.minor0 - hi;
     int64_t most = w.minorStep > 0 ? hi - w.minor0 : w.minor0 - lo;
@@ -157,63 +62,6 @@ StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
     }
     return range;
 }
-
-}  // namespace
-
-template <class Format, bool Blend>
-void WriteLineDirect(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
-                     uint8_t r, uint8_t g, uint8_t b) {
-    const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
-    PlotSteps<Format, Blend, false>(surface, w, 1, w.steps, r, g, b);
-}
-
-template <class Format, bool Blend>
-void WriteLineClipped(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
-                      uint8_t r, uint8_t g, uint8_t b) {
-    const LineWalk w = MakeLineWalk(x0, y0, x1, y1);
-    const int64_t width = g_state.display.width, height = g_state.display.height;
-    // The writer accepts an unsigned coordinate below the display size. For a display of at most
-    // 2^31 pixels a side that is one signed range from 0, the one the clip below solves for. A
-    // larger display would also accept some negative coordinates; it is walked in full with the
-    // writer's test on every pixel, which is slow for long lines but draws the same pixels.
-    constexpr int64_t kSignedSide = int64_t(1) << 31;
-    if (width > kSignedSide || height > kSignedSide) {
-        PlotSteps<Format, Blend, true>(surface, w, 1, w.steps, r, g, b);
-        return;
-    }
-    // Every step lies between the two ends on both axes: with both ends on the display there is
-    // nothing to cut.
-    if (x0 < width && x1 < width && y0 < height && y1 < height) {
-        PlotSteps<Format, Blend, false>(surface, w, 1, w.steps, r, g, b);
-        return;
-    }
-    const int64_t majorSize = w.xMajor ? width : height;
-    const int64_t minorSize = w.xMajor ? height : width;
-    const StepRange along = MajorStepsWithin(w, 0, majorSize - 1);
-    const StepRange across = MinorStepsWithin(w, 0, minorSize - 1);
-    const int64_t first = std::max<int64_t>({1, along.first, across.first});
-    const int64_t last = std::min<int64_t>({int64_t(w.steps), along.last, across.last});
-    if (first > last) return;
-    // Every step from first to last lands on the display.
-    PlotSteps<Format, Blend, false>(surface, w, uint64_t(first), uint64_t(last), r, g, b);
-}
-
-template void WriteLineDirect<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                uint8_t, uint8_t, uint8_t);
-template void WriteLineDirect<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                               uint8_t, uint8_t, uint8_t);
-template void WriteLineDirect<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                uint8_t, uint8_t, uint8_t);
-template void WriteLineDirect<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                               uint8_t, uint8_t, uint8_t);
-template void WriteLineClipped<Format565, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                 uint8_t, uint8_t, uint8_t);
-template void WriteLineClipped<Format565, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                uint8_t, uint8_t, uint8_t);
-template void WriteLineClipped<Format555, false>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                 uint8_t, uint8_t, uint8_t);
-template void WriteLineClipped<Format555, true>(uint16_t *, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                uint8_t, uint8_t, uint8_t);
 
 }  // namespace tavrine
 

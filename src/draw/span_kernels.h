@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/pixel_access.h"
-#include "core/pixel_runs.h"
+#include "core/pixel_pen.h"
 #include "core/state.h"
 
 namespace tavrine {
@@ -29,16 +29,10 @@ void WriteRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, 
     const int64_t stride = int32_t(step), first = int32_t(index);
     const int64_t last = first + int64_t(count - 1) * stride;
     if (FitsIndex(last) && (stride == 1 || stride == -1)) {
-        uint16_t *low = surface + std::min(first, last);
-        if constexpr (Blend) {
-            BlendPixels<Format>(low, count,
-                                MakeBlendColour(r, g, b, g_state.alpha, g_state.inverseAlpha));
-        } else {
-            FillPixels(low, count, Format::Pack(r, g, b));
-        }
+        PixelPen<Format, Blend>::Run(surface + std::min(first, last), count, r, g, b);
         return;
     }
-    WithPixelPut<Format, Blend>(r, g, b, count, [&](auto put) {
+    PixelPen<Format, Blend>::With(r, g, b, count, [&](auto put) {
         if (!FitsIndex(last)) {
             for (uint64_t i = 0; i < count; ++i, index += step)
                 put(PixelAt(surface, index));

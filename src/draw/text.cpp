@@ -7,6 +7,7 @@
 
 #include "core/pixel_access.h"
 #include "core/pixel_format.h"
+#include "core/pixel_pen.h"
 #include "core/state.h"
 #include "draw/font.h"
 #include "draw/text_kernels.h"
@@ -21,7 +22,7 @@ void WriteText(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint
     if (text == nullptr) return;
     const size_t length = std::strlen(text);
     // A glyph has about a dozen set cells.
-    WithPixelPut<Format, Blend>(r, g, b, uint64_t(length) * 12, [&](auto put) {
+    PixelPen<Format, Blend>::With(r, g, b, uint64_t(length) * 12, [&](auto put) {
         const int64_t xStep = g_state.display.xPitch >> 1, yStep = g_state.display.yPitch >> 1;
         const uint32_t last = uint32_t(kGlyphSize) - 1;
         // Every character takes its cell, drawn or not; cell positions wrap like any coordinate.
@@ -55,7 +56,10 @@ void WriteText(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint
                 for (uint32_t l = 0; l < uint32_t(kGlyphSize); ++l) {
                     if (((rows[k] >> l) & 1u) == 0) continue;
                     const uint32_t px = cellX + l, py = y + k;
-                    if (Clip && !OnDisplay(px, py)) continue;
+                    if (Clip && !OnDisplay(px, py)) {
+                        PixelPen<Format, Blend>::Missed();
+                        continue;
+                    }
                     put(PixelAt(surface, PixelIndex(px, py)));
                 }
             }

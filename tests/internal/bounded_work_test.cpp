@@ -4,15 +4,12 @@
 //
 // Work is counted, not timed. Nothing the public calls show tells a pixel that was skipped from
 // one that was tried and rejected, so this test is built from the library's sources and counts
-// inside it:
-//   - Lines plot through the writePixel slot. The test wraps the slot with a writer that counts
-//     every call, on the display or off it, and passes it on to the mode's own writer.
-//   - Spans run the span kernels of the mode. The test installs those same kernel templates
-//     instantiated over a pixel format that counts what it packs: a blended span packs once per
-//     pixel it writes, so the count is the span's per-pixel work. The solid kernels share the
-//     clip with the blended ones and store one value per pixel of the clipped run; for them the
-//     test checks that exactly the on-display pixels changed and nothing else did.
-// Circles, which plot eight points a pass, are held to eight writer calls per call that lands,
+// inside it. Every kernel writes through the pen of its pixel format (core/pixel_pen.h): runs of
+// consecutive pixels, single pixels, and the points a checked kernel tried and found off the
+// display. The test instantiates the span, line and circle kernels over a format that is Format565
+// or Format555 in every respect but its pen, which counts all three, and puts them in the mode's
+// slots.
+// Circles, which plot eight points a pass, are held to eight points tried per point that lands,
 // plus one pass: a pass is walked only when one of its points can land.
 #include <gtest/gtest.h>
 
@@ -23,7 +20,10 @@
 #include <string>
 
 #include "core/pixel_format.h"
+#include "core/pixel_pen.h"
 #include "core/state.h"
+#include "draw/circle_kernels.h"
+#include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
@@ -34,50 +34,58 @@ using tavrine_test::GuardedDisplay;
 
 namespace {
 
-// Writer calls (or packed pixels) allowed beyond those on the display.
+// Pixels visited beyond those on the display.
 constexpr uint64_t kConstantWork = 2;
 
-uint64_t g_packs = 0;
+struct Work {
+    uint64_t written = 0;  // pixels the kernel wrote, in runs or one by one
+    uint64_t missed = 0;   // points a checked kernel tried off the display
+    uint64_t visited() const { return written + missed; }
+};
+Work g_work;
 
-// Format565 or Format555, counting every pixel it packs.
+// Format565 or Format555, with a pen that counts.
 template <class Format>
-struct CountingFormat {
-    static uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) {
-        ++g_packs;
-        return Format::Pack(r, g, b);
+struct CountingFormat : Format {};
+
+}  // namespace
+
+template <class Format, bool Blend>
+struct tavrine::PixelPen<CountingFormat<Format>, Blend> {
+    using Pen = PixelPen<Format, Blend>;
+    static void Run(uint16_t *first, uint64_t count, uint8_t r, uint8_t g, uint8_t b) {
+        g_work.written += count;
+        Pen::Run(first, count, r, g, b);
     }
-    static void Unpack(uint16_t p, uint8_t &r, uint8_t &g, uint8_t &b) {
-        Format::Unpack(p, r, g, b);
+    template <class Draw>
+    static void With(uint8_t r, uint8_t g, uint8_t b, uint64_t pixels, Draw draw) {
+        Pen::With(r, g, b, pixels, [&](auto put) {
+            draw([&put](uint16_t *p) {
+                ++g_work.written;
+                put(p);
+            });
+        });
     }
+    static void Missed() { ++g_work.missed; }
 };
 
-struct WriterCount {
-    uint64_t calls = 0;
-    uint64_t onDisplay = 0;
-};
-WriterCount g_writes;
-tavrine::PixelWriter g_modeWriter = nullptr;
+namespace {
 
-void CountingWriter(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b) {
-    ++g_writes.calls;
-    g_writes.onDisplay += x < g_state.display.width && y < g_state.display.height;
-    g_modeWriter(surface, x, y, r, g, b);
-}
-
-// Selects a checked mode and puts the counting writer in its writePixel slot and the counting
-// span kernels in its span slots. Undone by the next mode change or load notification.
+// Selects a checked mode and puts the counting kernels in its span, line and circle slots.
+// Undone by the next mode change or load notification.
 template <class Format>
 void InstallCountingKernels(bool blend) {
     Tavrine_SetDrawMode(DM_CLIP | (blend ? DM_ALPHA : DM_SOLID));
-    g_modeWriter = g_state.writePixel;
-    g_state.writePixel = CountingWriter;
     using Counting = CountingFormat<Format>;
     g_state.writeHSpan = blend ? &tavrine::WriteHSpan<Counting, true, true>
                                : &tavrine::WriteHSpan<Counting, true, false>;
     g_state.writeVSpan = blend ? &tavrine::WriteVSpan<Counting, true, true>
                                : &tavrine::WriteVSpan<Counting, true, false>;
-    g_writes = {};
-    g_packs = 0;
+    g_state.writeLine = blend ? &tavrine::WriteLineClipped<Counting, true>
+                              : &tavrine::WriteLineClipped<Counting, false>;
+    g_state.writeCircle = blend ? &tavrine::WriteCircleClipped<Counting, true>
+                                : &tavrine::WriteCircleClipped<Counting, false>;
+    g_work = {};
 }
 
 void InstallCounting(const GuardedDisplay &d, bool blend) {
@@ -140,12 +148,7 @@ void ExpectSpanWorkBounded(GuardedDisplay &d, const Span &s) {
         } else {
             Tavrine_HLine(d.surface(), s.a, s.b, s.fixed, 255, 255, 255);
         }
-        if (blend) {
-            EXPECT_LE(g_packs, expected + kConstantWork);
-        } else {
-            EXPECT_LE(g_packs, 1u);  // one colour for the whole run
-        }
-        EXPECT_EQ(g_writes.calls, 0u) << "spans do not go pixel by pixel through the writer";
+        EXPECT_LE(g_work.visited(), expected + kConstantWork);
         EXPECT_EQ(d.CountNot(0), expected);
         EXPECT_TRUE(d.GuardsIntact());
     }
@@ -196,19 +199,19 @@ std::string Describe(const Line &l) {
            std::to_string(int32_t(l.x1)) + "," + std::to_string(int32_t(l.y1)) + ")";
 }
 
-// Draws the line through the counting writer; returns the writer calls that landed on the
-// display after checking that the others are at most the constant.
+// Draws the line with the counting kernel; returns the pixels that landed on the display after
+// checking that the pixels visited besides them are at most the constant.
 uint64_t LineWorkBounded(GuardedDisplay &d, const Line &l, bool blend) {
     SCOPED_TRACE(Describe(l) + (blend ? ", blended" : ", solid"));
     d.Fill(0);
     EXPECT_TRUE(d.Install());
     InstallCounting(d, blend);
     Tavrine_Line(d.surface(), l.x0, l.y0, l.x1, l.y1, 255, 255, 255);
-    EXPECT_LE(g_writes.calls, g_writes.onDisplay + kConstantWork);
-    // Lines plot each pixel once, so the pixels that changed are the calls that landed.
-    EXPECT_EQ(d.CountNot(0), g_writes.onDisplay);
+    // Lines plot each pixel once, so the pixels that changed are the ones that landed.
+    const uint64_t landed = d.CountNot(0);
+    EXPECT_LE(g_work.visited(), landed + kConstantWork);
     EXPECT_TRUE(d.GuardsIntact());
-    return g_writes.onDisplay;
+    return landed;
 }
 
 TEST(BoundedWork, LinesCostTheirOnDisplayPixels) {
@@ -290,9 +293,10 @@ TEST(BoundedWork, CirclesCostAtMostAPassPerPlotThatLands) {
                 ASSERT_TRUE(d->Install());
                 InstallCounting(*d, blend);
                 Tavrine_Circle(d->surface(), cx, cy, radius, 255, 255, 255);
-                EXPECT_LE(g_writes.calls, 8 * g_writes.onDisplay + 8);
+                // A checked kernel writes only what lands.
+                EXPECT_LE(g_work.visited(), 8 * g_work.written + 8);
                 EXPECT_TRUE(d->GuardsIntact());
-                landed += g_writes.onDisplay;
+                landed += g_work.written;
             }
         }
     }
