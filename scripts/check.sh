@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test: with g++, with clang, and with AddressSanitizer and
+# Checks the formatting, then configures, builds and runs every test: with g++, with clang, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer; after the g++ build, installs it and builds applications against the
 # installed package; last, runs every fuzzer for TAVRINE_FUZZ_SECONDS (default 60) each. Warnings
 # are errors. Build trees go under build-check/.
@@ -20,6 +20,8 @@ stage() {
   ctest --test-dir "$root/$name" -j "$jobs" --output-on-failure
 }
 
+echo "== format"
+bash scripts/format-check.sh
 stage gcc -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 echo "== consumers"
 CC=gcc CXX=g++ bash scripts/consumer-test.sh "$root/gcc"

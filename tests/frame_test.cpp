@@ -23,7 +23,7 @@ uint32_t ScriptedTicks() {
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TavrineHost_SetTickSource(ScriptedTicks); }
     void TearDown() override {
         TavrineHost_SetTickSource(nullptr);
@@ -113,9 +113,7 @@ TEST_F(FrameTest, CallersModeIsBackAfterTheSolidUncheckedMeter) {
 }
 
 TEST_F(FrameTest, SmallDisplaysGetOnlyWhatFits) {
-    const struct {
-        uint32_t w, h;
-    } sizes[] = {{1, 8}, {2, 8}, {3, 8}, {16, 1}, {16, 2}, {16, 3}};
+    const struct { uint32_t w, h; } sizes[] = {{1, 8}, {2, 8}, {3, 8}, {16, 1}, {16, 2}, {16, 3}};
     for (const auto &s : sizes) {
         GuardedDisplay d(s.w, s.h);
         ASSERT_TRUE(d.Install());

@@ -32,7 +32,8 @@ TEST(Host, MemoryDisplayIsZeroedAndBackToBack) {
     EXPECT_EQ(p.formatFlags, TAVRINE_FORMAT_555);
     uint16_t *surface = nullptr;
     ASSERT_NE(Tavrine_BeginDraw(&surface), nullptr);
-    for (size_t i = 0; i < 320 * 240; ++i) ASSERT_EQ(surface[i], 0) << i;
+    for (size_t i = 0; i < 320 * 240; ++i)
+        ASSERT_EQ(surface[i], 0) << i;
     Tavrine_SetPixel(surface, 319, 239, 255, 0, 0);
     EXPECT_EQ(surface[320 * 240 - 1], 0x7C00);
     Tavrine_EndDraw(&surface, 0);
@@ -76,8 +77,8 @@ std::string ProbeWith(const char *value, std::string *errors) {
     // One file per test process: ctest runs the probing tests side by side.
     const std::string errFile =
         testing::TempDir() + "tavrine_probe_err_" + std::to_string(getpid()) + ".txt";
-    std::string command = std::string("TAVRINE_DISPLAY='") + value + "' " TAVRINE_PROBE " 2>" +
-                          errFile;
+    std::string command =
+        std::string("TAVRINE_DISPLAY='") + value + "' " TAVRINE_PROBE " 2>" + errFile;
     FILE *pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 256> chunk;
@@ -87,7 +88,8 @@ std::string ProbeWith(const char *value, std::string *errors) {
     EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << command;
     errors->clear();
     if (FILE *f = fopen(errFile.c_str(), "r")) {
-        while (fgets(chunk.data(), int(chunk.size()), f) != nullptr) *errors += chunk.data();
+        while (fgets(chunk.data(), int(chunk.size()), f) != nullptr)
+            *errors += chunk.data();
         fclose(f);
     }
     std::remove(errFile.c_str());

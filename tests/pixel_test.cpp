@@ -110,10 +110,11 @@ TEST(DrawMode, OnlyTheClipAndAlphaBitsCount) {
         int32_t mode;
         bool clips, blends;
     } cases[] = {
-        {0, false, false},     {1, true, false},     {4, false, true},     {13, true, true},
-        {9, true, false},      {5, true, true},      {10, false, false},   {6, false, true},
-        {2, false, false},     {8, false, false},    {0x105, true, true},  {0x100, false, false},
-        {-1, true, true},      {0xFA, false, false}, {DM_NOCLIP | DM_ALPHA, false, true},
+        {0, false, false},  {1, true, false},     {4, false, true},
+        {13, true, true},   {9, true, false},     {5, true, true},
+        {10, false, false}, {6, false, true},     {2, false, false},
+        {8, false, false},  {0x105, true, true},  {0x100, false, false},
+        {-1, true, true},   {0xFA, false, false}, {DM_NOCLIP | DM_ALPHA, false, true},
     };
     for (const auto &c : cases) {
         const ModeBehaviour m = Observe(c.mode);
@@ -127,9 +128,9 @@ TEST(DrawMode, CheckedModesIgnoreEveryPixelOffTheDisplay) {
         GuardedDisplay d(240, 320);
         ASSERT_TRUE(d.Install());
         Tavrine_SetDrawMode(mode);
-        const uint32_t wild[][2] = {{240, 0},         {0, 320},          {0xFFFFFFFF, 0},
-                                    {0, 0xFFFFFFFF},  {0x80000000, 5},   {5, 0x80000000},
-                                    {240, 319},       {239, 320}};
+        const uint32_t wild[][2] = {{240, 0},        {0, 320},        {0xFFFFFFFF, 0},
+                                    {0, 0xFFFFFFFF}, {0x80000000, 5}, {5, 0x80000000},
+                                    {240, 319},      {239, 320}};
         for (const auto &p : wild) {
             Tavrine_SetPixel(d.surface(), p[0], p[1], 255, 255, 255);
             Rgb c{1, 2, 3};
@@ -193,7 +194,8 @@ TEST(Blend, AgreesWithLonghandForEveryAlpha) {
                     (old << 3) & 0xFFu,
                 };
                 unsigned m[3];
-                for (int k = 0; k < 3; ++k) m[k] = (c[k] * alpha + oldC[k] * (255 - alpha)) >> 8;
+                for (int k = 0; k < 3; ++k)
+                    m[k] = (c[k] * alpha + oldC[k] * (255 - alpha)) >> 8;
                 const uint16_t expected =
                     is555 ? uint16_t((m[0] & 0xF8) << 7 | (m[1] & 0xF8) << 2 | m[2] >> 3)
                           : uint16_t((m[0] & 0xF8) << 8 | (m[1] & 0xFC) << 3 | m[2] >> 3);

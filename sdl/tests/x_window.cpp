@@ -29,4 +29,3 @@ bool SendCloseRequest(unsigned long windowId) {
     XCloseDisplay(x);
     return true;
 }
-

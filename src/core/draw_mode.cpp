@@ -51,8 +51,8 @@ void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uin
     g_state.writePixel(surface, x, y, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
-void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r,
-                      unsigned char *g, unsigned char *b) {
+void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r, unsigned char *g,
+                      unsigned char *b) {
     g_state.readPixel(surface, x, y, r, g, b);
 }
 

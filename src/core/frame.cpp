@@ -19,7 +19,8 @@ void DrawLoadMeter(uint16_t *surface) {
     if (width < 2) return;
     // The meter is drawn unchecked, so rows the display does not have are left out here.
     const uint32_t rows = g_state.display.height < kMeterRows ? g_state.display.height : kMeterRows;
-    for (uint32_t y = 0; y < rows; ++y) Tavrine_HLine(surface, 0, width - 1, y, 0, 0, 0);
+    for (uint32_t y = 0; y < rows; ++y)
+        Tavrine_HLine(surface, 0, width - 1, y, 0, 0, 0);
 
     const uint32_t elapsed = tavrine::platform::Ticks() - g_state.frameStartTick;
     const uint32_t span = width - 2;

@@ -21,7 +21,8 @@ constexpr ModeKernels MakeModeKernels() {
         .writeHSpan = &WriteHSpan<Format, Clip, Blend>,
         .writeVSpan = &WriteVSpan<Format, Clip, Blend>,
         .writeLine = Clip ? &WriteLineClipped<Format, Blend> : &WriteLineDirect<Format, Blend>,
-        .writeCircle = Clip ? &WriteCircleClipped<Format, Blend> : &WriteCircleDirect<Format, Blend>,
+        .writeCircle =
+            Clip ? &WriteCircleClipped<Format, Blend> : &WriteCircleDirect<Format, Blend>,
         .writeText = &WriteText<Format, Clip, Blend>,
         .writeRow = &WriteRow<Format, Clip, Blend>,
     };

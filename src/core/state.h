@@ -10,8 +10,8 @@ namespace tavrine {
 struct DisplayInfo {
     uint32_t width;
     uint32_t height;
-    int32_t xPitch;  // bytes to the right-hand neighbour
-    int32_t yPitch;  // bytes to the pixel below
+    int32_t xPitch;        // bytes to the right-hand neighbour
+    int32_t yPitch;        // bytes to the pixel below
     int32_t bitsPerPixel;  // kept, never consulted: pixels are always 16 bits
     uint32_t formatFlags;
 };

@@ -401,6 +401,6 @@ constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> RowMasks(
 
 constexpr std::array<uint32_t, kGlyphCount *kGlyphCells> FontGlyphs = GlyphCells();
 constexpr std::array<int8_t, 256> FontGlyphOfByte = GlyphOfByte();
-constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> FontRowMasks = RowMasks(FontGlyphs);
+constexpr std::array<uint8_t, kGlyphCount *kGlyphSize> FontRowMasks = RowMasks(FontGlyphs);
 
 }  // namespace tavrine

@@ -6,11 +6,15 @@
 namespace tavrine::platform {
 
 // Every kind of notification runs the same start-up.
-int LibraryEntry() { return LibraryInit(); }
+int LibraryEntry() {
+    return LibraryInit();
+}
 
 namespace {
 
-__attribute__((constructor)) void OnProcessAttach() { InstallSourceFromEnvironment(); }
+__attribute__((constructor)) void OnProcessAttach() {
+    InstallSourceFromEnvironment();
+}
 
 __attribute__((destructor)) void OnProcessDetach() {
     LibraryEntry();

@@ -30,7 +30,9 @@ uint32_t (*g_ticks)() = MonotonicTicks;
 // Long enough for a device path and a system error text on one line.
 char g_hostError[320] = "";
 
-void FreeMemoryBuffer(DisplaySource &source) { std::free(source.frameBuffer); }
+void FreeMemoryBuffer(DisplaySource &source) {
+    std::free(source.frameBuffer);
+}
 
 constexpr std::string_view kDefaultDisplay = "memory:240x320:565";
 
@@ -200,7 +202,9 @@ void EndDraw() {
     if (g_source.present != nullptr) g_source.present(g_source.user, g_source.frameBuffer);
 }
 
-uint32_t Ticks() { return g_ticks(); }
+uint32_t Ticks() {
+    return g_ticks();
+}
 
 }  // namespace tavrine::platform
 
@@ -250,7 +254,9 @@ const char *TavrineHost_LastError(void) {
     return g_hostError;
 }
 
-void TavrineHost_Notify(void) { LibraryEntry(); }
+void TavrineHost_Notify(void) {
+    LibraryEntry();
+}
 
 int TavrineHost_GetDisplayProperties(TavrineDisplayProperties *out) {
     if (out == nullptr) return 0;

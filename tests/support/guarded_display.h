@@ -14,7 +14,7 @@ namespace tavrine_test {
 inline constexpr uint16_t kCanary = 0xA5C3;
 
 class GuardedDisplay {
-public:
+  public:
     GuardedDisplay(uint32_t width, uint32_t height, uint32_t format = TAVRINE_FORMAT_565,
                    int32_t xPitch = 2, int32_t yPitch = 0, int64_t guard = 64)
         : width_(width), height_(height) {
@@ -51,7 +51,8 @@ public:
 
     void Fill(uint16_t value) {
         for (uint32_t y = 0; y < height_; ++y)
-            for (uint32_t x = 0; x < width_; ++x) at(x, y) = value;
+            for (uint32_t x = 0; x < width_; ++x)
+                at(x, y) = value;
     }
 
     // True when every unit that is not a pixel of the display still holds the canary.
@@ -67,7 +68,8 @@ public:
         std::vector<uint16_t> out;
         out.reserve(size_t(width_) * height_);
         for (uint32_t y = 0; y < height_; ++y)
-            for (uint32_t x = 0; x < width_; ++x) out.push_back(at(x, y));
+            for (uint32_t x = 0; x < width_; ++x)
+                out.push_back(at(x, y));
         return out;
     }
 
@@ -75,11 +77,12 @@ public:
     size_t CountNot(uint16_t value) const {
         size_t n = 0;
         for (uint32_t y = 0; y < height_; ++y)
-            for (uint32_t x = 0; x < width_; ++x) n += at(x, y) != value;
+            for (uint32_t x = 0; x < width_; ++x)
+                n += at(x, y) != value;
         return n;
     }
 
-private:
+  private:
     size_t Offset(uint32_t x, uint32_t y) const {
         return size_t(origin_ + int64_t(x) * xStep_ + int64_t(y) * yStep_);
     }
