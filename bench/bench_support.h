@@ -138,6 +138,20 @@ void Loop(benchmark::State &state, Body &&body) {
     }
 }
 
+// A benchmark of Tavrine drawing on a display of `g` in format `f`, in the checked mode an
+// application starts in: solid, or blended at kAlpha. `draw(surface)` is one iteration.
+template <class Draw>
+Body DrawOnDisplay(const Format &f, const Geometry &g, bool blend, Draw draw) {
+    return [&f, &g, blend, draw](benchmark::State &state) {
+        Frame frame(g, f);
+        frame.Install();
+        Tavrine_SetDrawMode(blend ? DM_CLIP | DM_ALPHA : DM_CLIP | DM_SOLID);
+        Tavrine_SetAlpha(kAlpha);
+        uint16_t *s = frame.pixels();
+        Loop(state, [&] { draw(s); });
+    };
+}
+
 // Collects registration functions from the files that are compiled in.
 struct Registrar {
     explicit Registrar(void (*add)());

@@ -5,34 +5,18 @@
 namespace bench {
 namespace {
 
-void SetMode(bool blend) {
-    Tavrine_SetDrawMode(blend ? DM_CLIP | DM_ALPHA : DM_CLIP | DM_SOLID);
-    Tavrine_SetAlpha(kAlpha);
-}
-
 void RegisterPixels(const Format &f, const Geometry &g) {
     for (const bool blend : {false, true}) {
+        const std::vector<Point> points = RandomPixels(g);
         Register(blend ? "SetPixelBlend" : "SetPixel", "tavrine", f, g, Unit::kCalls, kPixelBatch,
-                 [&f, &g, blend](benchmark::State &state) {
-                     Frame frame(g, f);
-                     frame.Install();
-                     SetMode(blend);
-                     const std::vector<Point> points = RandomPixels(g);
-                     uint16_t *s = frame.pixels();
-                     Loop(state, [&] {
-                         for (const Point &p : points) {
-                             Tavrine_SetPixel(s, p.x, p.y, kRed, kGreen, kBlue);
-                         }
-                     });
-                 });
+                 DrawOnDisplay(f, g, blend, [points](uint16_t *s) {
+                     for (const Point &p : points)
+                         Tavrine_SetPixel(s, p.x, p.y, kRed, kGreen, kBlue);
+                 }));
     }
     Register("Clear", "tavrine", f, g, Unit::kPixels, double(g.width) * g.height,
-             [&f, &g](benchmark::State &state) {
-                 Frame frame(g, f);
-                 frame.Install();
-                 uint16_t *s = frame.pixels();
-                 Loop(state, [&] { Tavrine_ClearScreen(s, kRed, kGreen, kBlue); });
-             });
+             DrawOnDisplay(f, g, false,
+                           [](uint16_t *s) { Tavrine_ClearScreen(s, kRed, kGreen, kBlue); }));
 }
 
 // Full spans cover the display, one per row (or column); short ones are kShortLength pixels
@@ -41,55 +25,31 @@ void RegisterSpans(const Format &f, const Geometry &g) {
     for (const bool blend : {false, true}) {
         const std::string suffix = blend ? "Blend" : "";
         Register("HLineFull" + suffix, "tavrine", f, g, Unit::kPixels, double(g.width) * g.height,
-                 [&f, &g, blend](benchmark::State &state) {
-                     Frame frame(g, f);
-                     frame.Install();
-                     SetMode(blend);
-                     uint16_t *s = frame.pixels();
-                     Loop(state, [&] {
-                         for (uint32_t y = 0; y < g.height; ++y) {
-                             Tavrine_HLine(s, 0, g.width - 1, y, kRed, kGreen, kBlue);
-                         }
-                     });
-                 });
+                 DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
+                     for (uint32_t y = 0; y < g.height; ++y) {
+                         Tavrine_HLine(s, 0, g.width - 1, y, kRed, kGreen, kBlue);
+                     }
+                 }));
         Register("HLineShort" + suffix, "tavrine", f, g, Unit::kPixels,
-                 double(kShortLength) * g.height, [&f, &g, blend](benchmark::State &state) {
-                     Frame frame(g, f);
-                     frame.Install();
-                     SetMode(blend);
-                     uint16_t *s = frame.pixels();
-                     Loop(state, [&] {
-                         for (uint32_t y = 0; y < g.height; ++y) {
-                             const uint32_t x = ShortStart(y, g.width);
-                             Tavrine_HLine(s, x, x + kShortLength - 1, y, kRed, kGreen, kBlue);
-                         }
-                     });
-                 });
+                 double(kShortLength) * g.height, DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
+                     for (uint32_t y = 0; y < g.height; ++y) {
+                         const uint32_t x = ShortStart(y, g.width);
+                         Tavrine_HLine(s, x, x + kShortLength - 1, y, kRed, kGreen, kBlue);
+                     }
+                 }));
         Register("VLineFull" + suffix, "tavrine", f, g, Unit::kPixels, double(g.width) * g.height,
-                 [&f, &g, blend](benchmark::State &state) {
-                     Frame frame(g, f);
-                     frame.Install();
-                     SetMode(blend);
-                     uint16_t *s = frame.pixels();
-                     Loop(state, [&] {
-                         for (uint32_t x = 0; x < g.width; ++x) {
-                             Tavrine_VLine(s, x, 0, g.height - 1, kRed, kGreen, kBlue);
-                         }
-                     });
-                 });
+                 DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
+                     for (uint32_t x = 0; x < g.width; ++x) {
+                         Tavrine_VLine(s, x, 0, g.height - 1, kRed, kGreen, kBlue);
+                     }
+                 }));
         Register("VLineShort" + suffix, "tavrine", f, g, Unit::kPixels,
-                 double(kShortLength) * g.width, [&f, &g, blend](benchmark::State &state) {
-                     Frame frame(g, f);
-                     frame.Install();
-                     SetMode(blend);
-                     uint16_t *s = frame.pixels();
-                     Loop(state, [&] {
-                         for (uint32_t x = 0; x < g.width; ++x) {
-                             const uint32_t y = ShortStart(x, g.height);
-                             Tavrine_VLine(s, x, y, y + kShortLength - 1, kRed, kGreen, kBlue);
-                         }
-                     });
-                 });
+                 double(kShortLength) * g.width, DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
+                     for (uint32_t x = 0; x < g.width; ++x) {
+                         const uint32_t y = ShortStart(x, g.height);
+                         Tavrine_VLine(s, x, y, y + kShortLength - 1, kRed, kGreen, kBlue);
+                     }
+                 }));
     }
 }
 

@@ -5,18 +5,6 @@
 namespace bench {
 namespace {
 
-template <class Draw>
-Body Shape(const Format &f, const Geometry &g, bool blend, Draw draw) {
-    return [&f, &g, blend, draw](benchmark::State &state) {
-        Frame frame(g, f);
-        frame.Install();
-        Tavrine_SetDrawMode(blend ? DM_CLIP | DM_ALPHA : DM_CLIP | DM_SOLID);
-        Tavrine_SetAlpha(kAlpha);
-        uint16_t *s = frame.pixels();
-        Loop(state, [&] { draw(s); });
-    };
-}
-
 void RegisterShapes() {
     for (const Geometry &g : kGeometries) {
         for (const Format &f : kFormats) {
@@ -26,7 +14,7 @@ void RegisterShapes() {
                     const std::vector<Segment> lines = longOnes ? LongLines(g) : ShortLines(g);
                     Register(std::string(longOnes ? "LineLong" : "LineShort") + suffix, "tavrine",
                              f, g, Unit::kCalls, double(lines.size()),
-                             Shape(f, g, blend, [lines](uint16_t *s) {
+                             DrawOnDisplay(f, g, blend, [lines](uint16_t *s) {
                                  for (const Segment &l : lines) {
                                      Tavrine_Line(s, l.a.x, l.a.y, l.b.x, l.b.y, kRed, kGreen,
                                                   kBlue);
@@ -35,13 +23,13 @@ void RegisterShapes() {
                 }
                 for (const uint32_t radius : kRadii) {
                     Register("Circle" + std::to_string(radius) + suffix, "tavrine", f, g,
-                             Unit::kCalls, 1, Shape(f, g, blend, [&g, radius](uint16_t *s) {
+                             Unit::kCalls, 1, DrawOnDisplay(f, g, blend, [&g, radius](uint16_t *s) {
                                  Tavrine_Circle(s, g.width / 2, g.height / 2, radius, kRed, kGreen,
                                                 kBlue);
                              }));
                 }
                 Register("Text" + suffix, "tavrine", f, g, Unit::kCalls, 1,
-                         Shape(f, g, blend, [&g](uint16_t *s) {
+                         DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
                              Tavrine_PrintString(s, kText, 0, g.height / 2, kRed, kGreen, kBlue);
                          }));
             }
