@@ -358,8 +358,8 @@ constexpr bool PicturesMatchCharset() {
 }
 static_assert(PicturesMatchCharset());
 
-constexpr std::array<uint32_t, kGlyphCount * kGlyphCells> GlyphCells() {
-    std::array<uint32_t, kGlyphCount * kGlyphCells> cells{};
+constexpr std::array<uint32_t, kFontCells> GlyphCells() {
+    std::array<uint32_t, kFontCells> cells{};
     for (int j = 0; j < kGlyphCount; ++j) {
         for (int k = 0; k < kGlyphSize; ++k) {
             for (int l = 0; l < kGlyphSize; ++l) {
@@ -382,9 +382,8 @@ constexpr std::array<int8_t, 256> GlyphOfByte() {
     return glyphs;
 }
 
-constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> RowMasks(
-    const std::array<uint32_t, kGlyphCount * kGlyphCells> &cells) {
-    std::array<uint8_t, kGlyphCount * kGlyphSize> masks{};
+constexpr std::array<uint8_t, kFontRows> RowMasks(const std::array<uint32_t, kFontCells> &cells) {
+    std::array<uint8_t, kFontRows> masks{};
     for (int j = 0; j < kGlyphCount; ++j) {
         for (int k = 0; k < kGlyphSize; ++k) {
             for (int l = 0; l < kGlyphSize; ++l) {
@@ -399,8 +398,8 @@ constexpr std::array<uint8_t, kGlyphCount * kGlyphSize> RowMasks(
 
 }  // namespace
 
-constexpr std::array<uint32_t, kGlyphCount *kGlyphCells> FontGlyphs = GlyphCells();
+constexpr std::array<uint32_t, kFontCells> FontGlyphs = GlyphCells();
 constexpr std::array<int8_t, 256> FontGlyphOfByte = GlyphOfByte();
-constexpr std::array<uint8_t, kGlyphCount *kGlyphSize> FontRowMasks = RowMasks(FontGlyphs);
+constexpr std::array<uint8_t, kFontRows> FontRowMasks = RowMasks(FontGlyphs);
 
 }  // namespace tavrine
