@@ -82,7 +82,8 @@ struct LibraryState {
     uint8_t inverseAlpha;
     uint8_t alpha;
 
-    // Chosen with the slots above, so spans follow the same format and mode.
+    // Kernels of the drawing calls, chosen with the slots above so that every call follows the
+    // same format and mode.
     HSpanWriter writeHSpan;
     VSpanWriter writeVSpan;
     LineWriter writeLine;
