@@ -10,9 +10,7 @@ namespace tavrine {
 // Canonical mode codes, as recorded in LibraryState::modeCode: DM_CLIP or DM_NOCLIP plus
 // DM_ALPHA or DM_SOLID.
 inline constexpr uint8_t kModeClippedSolid = 9;
-inline constexpr uint8_t kModeClippedBlend = 5;
 inline constexpr uint8_t kModeDirectSolid = 10;
-inline constexpr uint8_t kModeDirectBlend = 6;
 
 // The kernel tables of the two formats.
 const FormatKernels &Kernels565();

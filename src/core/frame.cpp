@@ -1,6 +1,7 @@
 // Frame bracketing and the load meter.
 #include <cstdint>
 
+#include "core/draw_mode.h"
 #include "core/state.h"
 #include "platform/display_api.h"
 #include "tavrine.h"
@@ -49,7 +50,7 @@ uint16_t *Tavrine_BeginDraw(uint16_t **surfaceRef) {
 
 void Tavrine_EndDraw(uint16_t **surfaceRef, int32_t showMeter) {
     const uint8_t callerMode = g_state.modeCode;
-    Tavrine_SetDrawMode(10);  // unchecked solid
+    Tavrine_SetDrawMode(tavrine::kModeDirectSolid);
     if (showMeter != 0 && surfaceRef != nullptr && *surfaceRef != nullptr) {
         DrawLoadMeter(*surfaceRef);
     }

@@ -36,9 +36,6 @@ constexpr char kVersion[] = "Tavrine V0.35A";
 }  // namespace
 
 int LibraryInit() {
-    // The mode first, as the display may be re-read at any notification: whatever was chosen
-    // before goes back to bounds-checked solid.
-    g_state.modeCode = kModeClippedSolid;
     g_state.display = platform::GetDisplayProperties();
     // Only the exact word selects 5-5-5; a word with other flags besides is drawn as 5-6-5.
     const FormatKernels &format =
@@ -46,6 +43,8 @@ int LibraryInit() {
     g_state.format = &format;
     g_state.packPixel = format.pack;
     g_state.unpackPixel = format.unpack;
+    // Every notification puts the mode back to bounds-checked solid, whatever was chosen before;
+    // its kernels are those of the format just chosen.
     InstallMode(kModeClippedSolid);
     return 1;
 }
