@@ -8,7 +8,7 @@
  *
  * Colour components are passed as uint32_t and only their low 8 bits are used. Coordinates are
  * unsigned: a coordinate that went below zero in the caller's arithmetic arrives as a large value,
- * which the bounds-checked draw modes reject as off the display.
+ * which the clipped draw modes reject as off the display.
  *
  * All calls are made from one thread; the library keeps one process-wide state record and
  * allocates nothing while it draws or loads.
@@ -28,8 +28,9 @@
 extern "C" {
 #endif
 
-/* Draw-mode flags for Tavrine_SetDrawMode. Only DM_CLIP and DM_ALPHA are looked at: a mode
- * without DM_CLIP is unchecked, a mode without DM_ALPHA is solid. */
+/* Draw-mode flags for Tavrine_SetDrawMode. Only DM_CLIP and DM_ALPHA are looked at: a mode with
+ * DM_CLIP is clipped (coordinates are checked against the display), a mode without it is direct
+ * (every pixel is written where its coordinates point); a mode without DM_ALPHA is solid. */
 #define DM_CLIP 1   /* reject coordinates outside the display */
 #define DM_NOCLIP 2 /* no check: the caller keeps every pixel on the surface */
 #define DM_ALPHA 4  /* blend with the old pixel by the blend factor */
@@ -49,14 +50,14 @@ TAVRINE_API void Tavrine_SetDrawMode(int32_t mode);
 TAVRINE_API void Tavrine_SetAlpha(uint32_t alpha);
 
 /* Writes (r, g, b) at (x, y) through the current draw mode: packed to the display's format, and
- * blended with the old pixel in the DM_ALPHA modes. In a bounds-checked mode a pixel off the
- * display is ignored; in an unchecked mode it is written wherever (x, y) points. */
+ * blended with the old pixel in the DM_ALPHA modes. In a clipped mode a pixel off the
+ * display is ignored; in an direct mode it is written wherever (x, y) points. */
 TAVRINE_API void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
                                   uint32_t b);
 
 /* Reads the pixel at (x, y) and unpacks it: each field at the top of its byte, low bits zero
- * (5-6-5 white reads as 248, 252, 248). In a bounds-checked mode a pixel off the display leaves
- * *r, *g and *b as they were; an unchecked mode reads wherever (x, y) points. */
+ * (5-6-5 white reads as 248, 252, 248). In a clipped mode a pixel off the display leaves
+ * *r, *g and *b as they were; an direct mode reads wherever (x, y) points. */
 TAVRINE_API void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r,
                                   unsigned char *g, unsigned char *b);
 
@@ -68,7 +69,7 @@ TAVRINE_API uint16_t *Tavrine_BeginDraw(uint16_t **surfaceRef);
 
 /* Ends a frame. If showMeter is nonzero, draws the load meter on *surfaceRef first: rows 0-3
  * black, and on rows 1-2 a white bar from x = 1 whose length is the share of the last frame period
- * that this frame's drawing took. The meter is drawn solid and unchecked; the caller's draw mode
+ * that this frame's drawing took. The meter is drawn solid and direct; the caller's draw mode
  * is in force again afterwards. Then hands the frame back to the display. */
 TAVRINE_API void Tavrine_EndDraw(uint16_t **surfaceRef, int32_t showMeter);
 
@@ -85,13 +86,13 @@ TAVRINE_API void Tavrine_GetVersion(char *buffer);
 TAVRINE_API void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, uint32_t b);
 
 /* Draws (x, y) for x from min(x0, x1) to max(x0, x1) inclusive, left to right, through the
- * current draw mode. A bounds-checked mode clips the span to the display first; any ends are
+ * current draw mode. A clipped mode clips the span to the display first; any ends are
  * valid. */
 TAVRINE_API void Tavrine_HLine(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
                                uint32_t g, uint32_t b);
 
 /* Draws (x, y) for y from min(y0, y1) to max(y0, y1) inclusive, top to bottom, through the
- * current draw mode. A bounds-checked mode clips the span to the display first; any ends are
+ * current draw mode. A clipped mode clips the span to the display first; any ends are
  * valid. */
 TAVRINE_API void Tavrine_VLine(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
                                uint32_t g, uint32_t b);
@@ -107,7 +108,7 @@ TAVRINE_API void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint3
 /* Draws the outline of a circle of `radius` around (cx, cy) (midpoint walk, mirrored eight
  * ways) through the current draw mode. Points where octants meet are plotted more than once, and
  * so blended more than once; radius 0 plots the centre. Points left of or above the display wrap
- * to large coordinates, which the bounds-checked modes discard. */
+ * to large coordinates, which the clipped modes discard. */
 TAVRINE_API void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                                 uint32_t r, uint32_t g, uint32_t b);
 

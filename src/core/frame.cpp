@@ -1,9 +1,9 @@
 // Frame bracketing and the load meter.
 #include <cstdint>
 
-#include "core/draw_mode.h"
+#include "core/display_api.h"
+#include "core/mode_kernels.h"
 #include "core/state.h"
-#include "platform/display_api.h"
 #include "tavrine.h"
 
 using tavrine::g_state;
@@ -13,15 +13,17 @@ namespace {
 constexpr uint32_t kMeterRows = 4;
 
 // Rows 0-3 black, then on rows 1 and 2 a white bar from x = 1 whose length is this frame's
-// drawing time as a share of the last frame period, at most W - 2.
+// drawing time as a share of the last frame period, at most W - 2. Drawn with the span kernel of
+// the mode that EndDraw has installed, the direct solid one.
 void DrawLoadMeter(uint16_t *surface) {
+    const tavrine::HSpanWriter hspan = g_state.mode->writeHSpan;
     const uint32_t width = g_state.display.width;
     // The bar needs its one-pixel border on both sides; below that there is nothing to show.
     if (width < 2) return;
-    // The meter is drawn unchecked, so rows the display does not have are left out here.
+    // The meter is drawn direct, so rows the display does not have are left out here.
     const uint32_t rows = g_state.display.height < kMeterRows ? g_state.display.height : kMeterRows;
     for (uint32_t y = 0; y < rows; ++y)
-        Tavrine_HLine(surface, 0, width - 1, y, 0, 0, 0);
+        hspan(surface, 0, width - 1, y, 0, 0, 0);
 
     const uint32_t elapsed = tavrine::platform::Ticks() - g_state.frameStartTick;
     const uint32_t span = width - 2;
@@ -32,7 +34,7 @@ void DrawLoadMeter(uint16_t *surface) {
     if (length >= span) length = span;
     for (uint32_t y = 1; y <= 2 && y < rows; ++y) {
         // HLine orders its ends, so a zero length still lights x = 0 and x = 1.
-        Tavrine_HLine(surface, 1, uint32_t(length), y, 255, 255, 255);
+        hspan(surface, 1, uint32_t(length), y, 255, 255, 255);
     }
 }
 
@@ -50,11 +52,11 @@ uint16_t *Tavrine_BeginDraw(uint16_t **surfaceRef) {
 
 void Tavrine_EndDraw(uint16_t **surfaceRef, int32_t showMeter) {
     const uint8_t callerMode = g_state.modeCode;
-    Tavrine_SetDrawMode(tavrine::kModeDirectSolid);
+    tavrine::InstallMode(tavrine::kModeDirectSolid);
     if (showMeter != 0 && surfaceRef != nullptr && *surfaceRef != nullptr) {
         DrawLoadMeter(*surfaceRef);
     }
-    Tavrine_SetDrawMode(callerMode);
+    tavrine::InstallMode(callerMode);
     tavrine::platform::EndDraw();
 }
 

@@ -25,7 +25,7 @@ inline bool OnDisplay(uint32_t x, uint32_t y) {
 }
 
 // The blend divides by 256 while the two weights add up to 255: with alpha 255 every nonzero
-// component comes out one lower than it went in. That is how the library has always blended.
+// component comes out one lower than it went in.
 //
 // The new colour's share, component * alpha, is the same for every pixel a call blends, so it is
 // taken once. Because the weights add up to 255 the whole sum is at most 255 * 255 and fits in 16
@@ -104,19 +104,61 @@ inline bool FitsIndex(int64_t index) {
     return index >= INT32_MIN && index <= INT32_MAX;
 }
 
-// Calls put(surface + offset) for `count` offsets from `first`, `stride` apart, in order. Four to
-// a turn of the loop: a column costs a store per pixel and little else, and a loop of one store
-// runs at half speed whenever its few bytes happen to straddle a fetch boundary.
-template <class Put>
-inline void ForEachStrided(uint16_t *surface, int64_t first, int64_t stride, uint64_t count,
-                           Put &&put) {
-    int64_t offset = first;
+// Whether every pixel of the box from (x0, y0) to (x1, y1) has an index that needs no
+// wrap-around. The index is linear in x and y, so the four corners decide it; a kernel whose
+// pixels all lie in such a box can address them by offsets from any one of them.
+inline bool BoxFitsIndex(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return FitsIndex(WideIndex(x0, y0)) && FitsIndex(WideIndex(x1, y0)) &&
+           FitsIndex(WideIndex(x0, y1)) && FitsIndex(WideIndex(x1, y1));
+}
+
+// A run of `count` pixels (at least one) from `index`, `step` units apart: a span, a column, a
+// line of the clear. Its pixels are those of a per-pixel loop that adds `step` to the index with
+// 32-bit wrap-around. |count - 1| < 2^32 and |stride| <= 2^31, so the last offset fits in 64 bits.
+struct PixelRun {
+    uint32_t index, step;
+    uint64_t count;
+    int64_t first, stride, last;  // offsets of the first and last pixel, and the step between
+
+    PixelRun(uint32_t index, uint32_t step, uint64_t count)
+        : index(index),
+          step(step),
+          count(count),
+          first(int32_t(index)),
+          stride(int32_t(step)),
+          last(first + int64_t(count - 1) * stride) {}
+
+    // No pixel's index wraps: every pixel lies at its offset from the surface.
+    bool fits() const { return FitsIndex(last); }
+    // The pixels lie back to back in memory, forwards or backwards, from lowest().
+    bool consecutive() const { return fits() && (stride == 1 || stride == -1); }
+    int64_t lowest() const { return first < last ? first : last; }
+};
+
+// Calls put(pixel) for every pixel of `run`, in order. While no index wraps the walk moves an
+// offset; with Unroll, four pixels to a turn of the loop, for puts that cost a store and little
+// else: a loop of one store runs at half speed whenever its few bytes straddle a fetch boundary.
+// A run whose index wraps (a direct mode lets the caller ask for one) is walked as the per-pixel
+// loop walks it.
+template <bool Unroll, class Put>
+inline void ForEachPixelOfRun(uint16_t *surface, const PixelRun &run, const Put &put) {
+    const uint64_t count = run.count;
+    if (!run.fits()) {
+        uint32_t index = run.index;
+        for (uint64_t i = 0; i < count; ++i, index += run.step)
+            put(PixelAt(surface, index));
+        return;
+    }
+    const int64_t stride = run.stride;
+    int64_t offset = run.first;
     uint64_t i = 0;
-    for (; i + 4 <= count; i += 4, offset += 4 * stride) {
-        put(surface + offset);
-        put(surface + (offset + stride));
-        put(surface + (offset + 2 * stride));
-        put(surface + (offset + 3 * stride));
+    if constexpr (Unroll) {
+        for (; i + 4 <= count; i += 4, offset += 4 * stride) {
+            put(surface + offset);
+            put(surface + (offset + stride));
+            put(surface + (offset + 2 * stride));
+            put(surface + (offset + 3 * stride));
+        }
     }
     for (; i < count; ++i, offset += stride)
         put(surface + offset);

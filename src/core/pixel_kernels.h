@@ -1,5 +1,5 @@
-// The pixel writers and readers, one template per (format, clip, blend). The tables in
-// kernel_table.cpp instantiate them; nothing inside looks at the mode or format at run time.
+// The pixel writers and readers, one template per format, clip and blend, and their names as the
+// mode table lists them. Nothing inside looks at the mode or format at run time.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 
 namespace tavrine {
 
-template <class Format, bool Clip, bool Blend>
+template <class Format, bool Clipped, bool Blend>
 void WritePixel(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b) {
-    if constexpr (Clip) {
+    if constexpr (Clipped) {
         if (!OnDisplay(x, y)) return;
     }
     uint16_t *p = PixelAt(surface, PixelIndex(x, y));
@@ -22,10 +22,10 @@ void WritePixel(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g,
     }
 }
 
-// Off the display in a checked mode the outputs are left as they were.
-template <class Format, bool Clip>
+// Off the display in a clipped mode the outputs are left as they were.
+template <class Format, bool Clipped>
 void ReadPixel(uint16_t *surface, uint32_t x, uint32_t y, uint8_t *r, uint8_t *g, uint8_t *b) {
-    if constexpr (Clip) {
+    if constexpr (Clipped) {
         if (!OnDisplay(x, y)) return;
     }
     Format::Unpack(*PixelAt(surface, PixelIndex(x, y)), *r, *g, *b);

@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "core/draw_mode.h"
-#include "core/pixel_format.h"
-#include "platform/display_api.h"
+#include "core/display_api.h"
+#include "core/mode_kernels.h"
 #include "tavrine.h"
 
 namespace tavrine {
@@ -21,12 +20,7 @@ LibraryState g_state = {
     .modeCode = 0,
     .inverseAlpha = 0,
     .alpha = 255,
-    .writeHSpan = nullptr,
-    .writeVSpan = nullptr,
-    .writeLine = nullptr,
-    .writeCircle = nullptr,
-    .writeText = nullptr,
-    .writeRow = nullptr,
+    .mode = nullptr,
     .format = nullptr,
 };
 
@@ -43,7 +37,7 @@ int LibraryInit() {
     g_state.format = &format;
     g_state.packPixel = format.pack;
     g_state.unpackPixel = format.unpack;
-    // Every notification puts the mode back to bounds-checked solid, whatever was chosen before;
+    // Every notification puts the mode back to clipped solid, whatever was chosen before;
     // its kernels are those of the format just chosen.
     InstallMode(kModeClippedSolid);
     return 1;

@@ -23,52 +23,8 @@ using PixelWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t 
 using PixelReader = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t *r, uint8_t *g,
                              uint8_t *b);
 
-// Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
-// with the clip (if any) resolved once per span instead of once per pixel.
-using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t r,
-                             uint8_t g, uint8_t b);
-using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r,
-                             uint8_t g, uint8_t b);
-
-// Line kernels: the pixels of the line walk, in walk order, each through writePixel. The checked
-// modes first cut the walk down to the steps that land on the display.
-using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
-                            uint8_t r, uint8_t g, uint8_t b);
-
-// Circle kernels: the plots of the midpoint walk, repeats included, in walk order, each through
-// writePixel. The checked modes walk only the passes that can land on the display.
-using CircleWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
-                              uint8_t r, uint8_t g, uint8_t b);
-
-// Text kernels: the set cells of each character's glyph, row by row, left to right, each as
-// writePixel would write it.
-using TextWriter = void (*)(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint8_t r,
-                            uint8_t g, uint8_t b);
-
-// Row kernel: pixels (x, y) to (x + count - 1, y) from `count` blue, green, red byte triples, the
-// same pixels as a loop of writePixel calls from left to right. Images are drawn a row at a time.
-using RowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr,
-                           uint32_t count);
-
-// Everything that depends on the draw mode, for one pixel format.
-struct ModeKernels {
-    PixelWriter writePixel;
-    PixelReader readPixel;
-    HSpanWriter writeHSpan;
-    VSpanWriter writeVSpan;
-    LineWriter writeLine;
-    CircleWriter writeCircle;
-    TextWriter writeText;
-    RowWriter writeRow;
-};
-
-// The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
-// by bit 0 (clip) and bit 1 (blend) of ModeIndex().
-struct FormatKernels {
-    PixelPacker pack;
-    PixelUnpacker unpack;
-    ModeKernels modes[4];
-};
+struct ModeKernels;
+struct FormatKernels;
 
 struct LibraryState {
     DisplayInfo display;
@@ -82,22 +38,18 @@ struct LibraryState {
     uint8_t inverseAlpha;
     uint8_t alpha;
 
-    // Kernels of the drawing calls, chosen with the slots above so that every call follows the
+    // The kernels of every drawing call in the current format and mode (mode_kernels.h); the
+    // writer and reader above are this entry's. Set with them, so that every call follows the
     // same format and mode.
-    HSpanWriter writeHSpan;
-    VSpanWriter writeVSpan;
-    LineWriter writeLine;
-    CircleWriter writeCircle;
-    TextWriter writeText;
-    RowWriter writeRow;
+    const ModeKernels *mode;
     const FormatKernels *format;
 };
 
 // Zero at load except the blend factor, which starts opaque.
 extern LibraryState g_state;
 
-// Fills the record from the display: geometry, pixel format, and the bounds-checked solid mode.
-// Runs on every load notification. Always returns 1.
+// Fills the record from the display: geometry, pixel format, and the clipped solid mode. Runs on
+// every load notification. Always returns 1.
 int LibraryInit();
 
 }  // namespace tavrine

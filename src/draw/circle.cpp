@@ -4,13 +4,14 @@
 // modes they blend more than once; the walk keeps that rather than tracking which points it has
 // already drawn.
 //
-// The checked modes skip the passes that cannot land on the display. Up to a radius of 2^30 the
+// The clipped modes skip the passes that cannot land on the display. Up to a radius of 2^30 the
 // walk's state at any pass has a closed form, so the kernel jumps from one run of useful passes
 // to the next; see CircleClosedForm.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "core/mode_kernels.h"
 #include "core/state.h"
 #include "draw/circle_kernels.h"
 #include "tavrine.h"
@@ -33,18 +34,8 @@ struct PassRange {
     int64_t first, last;
 };
 
-// The largest radius whose walk has the closed form below.
-//
-// In exact arithmetic the decision term at pass i is d = (i + 1)^2 + y(y - 1) - r^2: it starts at
-// 1 - r and each branch of the step adds exactly the change of that expression. Let Y(i) be the
-// largest y with i^2 + y(y - 1) < r^2; y starts at Y(0) = r. While y = Y(i) >= i + 2, the step
-// keeps y = Y(i + 1): d < 0 says y still qualifies at i + 1, and d >= 0 says it does not while
-// y - 1 does, as (i + 1)^2 + (y - 1)(y - 2) = i^2 + y(y - 1) + 2(i - y) + 3 < r^2. So every pass
-// that goes on has y = Y(i), and then the term lies in 2i + 1 - 2y .. 2i, which with i < y <= r
-// is within 1 - 2r .. 2r - 2: for r <= 2^30 inside the signed 32-bit range. Up to that radius
-// the wrapping term is exact wherever it is tested, and the walk is the exact one. (Walking
-// shows that the first radius whose walk departs from it is 2^30 + 43693; the bound here is the
-// one the argument gives.)
+// The largest radius whose walk has the closed form below: up to it the 32-bit decision term
+// never wraps where it is tested. docs/design.md derives the closed form and this bound.
 constexpr uint32_t kClosedFormRadius = uint32_t(1) << 30;
 
 // The walk of a circle of radius 1..kClosedFormRadius, pass by pass, without walking it.
@@ -123,7 +114,7 @@ int RunsBelow(uint32_t base, int step, uint32_t size, int64_t tMax, PassRange *o
 
 }  // namespace
 
-int CheckedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out) {
+int ClippedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out) {
     // Every plot lies within radius of the centre on both axes (i and y never exceed it), so a
     // circle whose box is on the display puts every plot there and gains nothing from the clip.
     const uint32_t width = g_state.display.width, height = g_state.display.height;
@@ -187,5 +178,5 @@ int CheckedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassR
 
 extern "C" void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                                uint32_t r, uint32_t g, uint32_t b) {
-    tavrine::g_state.writeCircle(surface, cx, cy, radius, uint8_t(r), uint8_t(g), uint8_t(b));
+    tavrine::g_state.mode->writeCircle(surface, cx, cy, radius, uint8_t(r), uint8_t(g), uint8_t(b));
 }

@@ -1,15 +1,15 @@
 // The circle kernels of the draw modes, one per format and blend for each of the two clips. Each
 // makes the plots of the midpoint walk in walk order and with every repeat, exactly as the mode's
-// writePixel would. The clipped kernel, used by the bounds-checked modes, walks only the passes
-// that can land on the display (CheckedCirclePassRuns), so a circle reaching far off the display
-// costs no more than its on-screen part.
+// writePixel would. The clipped kernel walks only the passes that can land on the display
+// (ClippedCirclePassRuns), so a circle reaching far off the display costs no more than its
+// on-screen part.
 #pragma once
 
 #include <cstdint>
 
 #include "core/pixel_access.h"
-#include "core/pixel_pen.h"
 #include "core/state.h"
+#include "core/write_policy.h"
 
 namespace tavrine {
 
@@ -40,7 +40,7 @@ inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
 // never does. Both stay at most the radius: y starts there and only falls, and i only rises while
 // it is below y.
 template <class Pass>
-void ForPasses(CirclePass p, uint32_t last, Pass pass) {
+void ForPasses(CirclePass p, uint32_t last, const Pass &pass) {
     uint32_t i = p.i, y = p.y, d = p.d;
     for (;;) {
         pass(i, y);
@@ -51,55 +51,66 @@ void ForPasses(CirclePass p, uint32_t last, Pass pass) {
 
 // The eight points of a pass through put(pixel), in plotting order, by their coordinates.
 // Coordinates wrap like every unsigned coordinate: points above or left of the surface reach the
-// check as large values. With Check, points off the display are left out, as the checked writers
-// leave them.
-template <class Format, bool Blend, bool Check, class Put>
-auto ByCoordinates(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
-    return [=, &put](uint32_t i, uint32_t y) {
-        const auto plot = [&](uint32_t x, uint32_t py) {
-            if (Check && !OnDisplay(x, py)) {
-                PixelPen<Format, Blend>::Missed();
-                return;
-            }
-            put(PixelAt(surface, PixelIndex(x, py)));
-        };
-        plot(cx + i, cy + y);
-        plot(cx - i, cy + y);
-        plot(cx + i, cy - y);
-        plot(cx - i, cy - y);
-        plot(cx + y, cy + i);
-        plot(cx - y, cy + i);
-        plot(cx + y, cy - i);
-        plot(cx - y, cy - i);
-    };
-}
+// test as large values. With TestEachPixel, points off the display are left out, as the clipped
+// writers leave them.
+template <class Policy, bool TestEachPixel, class Put>
+struct PointsByCoordinates {
+    uint16_t *surface;
+    uint32_t cx, cy;
+    const Put &put;
+
+    void Plot(uint32_t x, uint32_t y) const {
+        if (TestEachPixel && !OnDisplay(x, y)) {
+            Policy::Rejected();
+            return;
+        }
+        put(PixelAt(surface, PixelIndex(x, y)));
+    }
+
+    void operator()(uint32_t i, uint32_t y) const {
+        Plot(cx + i, cy + y);
+        Plot(cx - i, cy + y);
+        Plot(cx + i, cy - y);
+        Plot(cx - i, cy - y);
+        Plot(cx + y, cy + i);
+        Plot(cx - y, cy + i);
+        Plot(cx + y, cy - i);
+        Plot(cx - y, cy - i);
+    }
+};
 
 // The same points as offsets from the centre's index, for a circle whose box, within the radius
-// of the centre on both axes, has corner indices that need no wrap-around (BoxFits): then no
-// point's index wraps either.
+// of the centre on both axes, needs no wrap-around (BoxFits): then no point's index wraps either.
 template <class Put>
-auto ByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, Put &put) {
-    const int64_t centre = WideIndex(cx, cy);
-    const int64_t xStep = g_state.display.xPitch >> 1, yStep = g_state.display.yPitch >> 1;
-    return [=, &put](uint32_t i, uint32_t y) {
+struct PointsByOffsets {
+    uint16_t *surface;
+    int64_t centre, xStep, yStep;
+    const Put &put;
+
+    PointsByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, const Put &put)
+        : surface(surface),
+          centre(WideIndex(cx, cy)),
+          xStep(g_state.display.xPitch >> 1),
+          yStep(g_state.display.yPitch >> 1),
+          put(put) {}
+
+    void operator()(uint32_t i, uint32_t y) const {
         const int64_t ix = i * xStep, iy = i * yStep, yx = y * xStep, yy = y * yStep;
-        const auto at = [&](int64_t offset) { put(surface + (centre + offset)); };
-        at(ix + yy);
-        at(-ix + yy);
-        at(ix - yy);
-        at(-ix - yy);
-        at(yx + iy);
-        at(-yx + iy);
-        at(yx - iy);
-        at(-yx - iy);
-    };
-}
+        // Offsets are summed before they meet the pointer: the centre may lie off the surface.
+        put(surface + (centre + ix + yy));
+        put(surface + (centre - ix + yy));
+        put(surface + (centre + ix - yy));
+        put(surface + (centre - ix - yy));
+        put(surface + (centre + yx + iy));
+        put(surface + (centre - yx + iy));
+        put(surface + (centre + yx - iy));
+        put(surface + (centre - yx - iy));
+    }
+};
 
 inline bool BoxFits(uint32_t cx, uint32_t cy, uint32_t radius) {
-    const int64_t x0 = int64_t(cx) - radius, x1 = int64_t(cx) + radius;
-    const int64_t y0 = int64_t(cy) - radius, y1 = int64_t(cy) + radius;
-    return FitsIndex(WideIndex(x0, y0)) && FitsIndex(WideIndex(x1, y0)) &&
-           FitsIndex(WideIndex(x0, y1)) && FitsIndex(WideIndex(x1, y1));
+    return BoxFitsIndex(int64_t(cx) - radius, int64_t(cy) - radius, int64_t(cx) + radius,
+                        int64_t(cy) + radius);
 }
 
 // A pass plots 8 points and there are about 0.71 * radius + 1 passes.
@@ -116,22 +127,23 @@ struct CirclePassRun {
 // Enough for any circle: two runs per sign and wrap on each of four axes, and one pass.
 inline constexpr int kMaxCirclePassRuns = 33;
 
-// The passes of the walk of a circle on the current display that a checked mode must walk, as
+// The passes of the walk of a circle on the current display that a clipped mode must walk, as
 // runs in pass order, each pass in one run only; returns how many runs it wrote to `out`. Up to
 // a radius of 2^30 the walk's state at any pass has a closed form, and only the passes where one
 // of the eight points can land are listed; a circle whose box lies on the display, or one of a
 // larger radius, is one run of every pass.
-int CheckedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out);
+int ClippedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out);
 
 template <class Format, bool Blend>
 void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
                        uint8_t g, uint8_t b) {
-    PixelPen<Format, Blend>::With(r, g, b, PlotsOf(radius), [&](auto put) {
+    using Policy = WritePolicy<Format, Blend>;
+    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(const Put &put) {
         if (BoxFits(cx, cy, radius)) {
-            ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
+            ForPasses(FirstPass(radius), UINT32_MAX, PointsByOffsets<Put>(surface, cx, cy, put));
         } else {
             ForPasses(FirstPass(radius), UINT32_MAX,
-                      ByCoordinates<Format, Blend, false>(surface, cx, cy, put));
+                      PointsByCoordinates<Policy, false, Put>{surface, cx, cy, put});
         }
     });
 }
@@ -139,17 +151,18 @@ void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t rad
 template <class Format, bool Blend>
 void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
                         uint8_t g, uint8_t b) {
-    PixelPen<Format, Blend>::With(r, g, b, PlotsOf(radius), [&](auto put) {
+    using Policy = WritePolicy<Format, Blend>;
+    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(const Put &put) {
         const bool boxOnDisplay = cx >= radius && cy >= radius &&
                                   uint64_t(cx) + radius < g_state.display.width &&
                                   uint64_t(cy) + radius < g_state.display.height;
         if (boxOnDisplay && BoxFits(cx, cy, radius)) {
-            ForPasses(FirstPass(radius), UINT32_MAX, ByOffsets(surface, cx, cy, put));
+            ForPasses(FirstPass(radius), UINT32_MAX, PointsByOffsets<Put>(surface, cx, cy, put));
             return;
         }
         CirclePassRun runs[kMaxCirclePassRuns];
-        const int n = CheckedCirclePassRuns(cx, cy, radius, runs);
-        const auto plot = ByCoordinates<Format, Blend, true>(surface, cx, cy, put);
+        const int n = ClippedCirclePassRuns(cx, cy, radius, runs);
+        const PointsByCoordinates<Policy, true, Put> plot{surface, cx, cy, put};
         for (int k = 0; k < n; ++k)
             ForPasses(runs[k].first, runs[k].last, plot);
     });

@@ -5,28 +5,21 @@
 #include "core/pixel_access.h"
 #include "core/pixel_runs.h"
 #include "core/state.h"
+#include "core/write_policy.h"
 #include "tavrine.h"
 
 using tavrine::g_state;
 
 namespace {
 
-// `count` pixels from `index`, `step` units apart, where a per-pixel loop would put them: in bulk
-// when they are consecutive in memory, by offset while the index cannot wrap.
-void FillLine(uint16_t *surface, uint32_t index, uint32_t step, uint32_t count, uint16_t value) {
-    const int64_t stride = int32_t(step), first = int32_t(index);
-    const int64_t last = first + int64_t(count - 1) * stride;
-    if (last >= INT32_MIN && last <= INT32_MAX) {
-        if (stride == 1 || stride == -1) {
-            tavrine::FillPixels(surface + (stride > 0 ? first : last), count, value);
-            return;
-        }
-        tavrine::ForEachStrided(surface, first, stride, count,
-                                [value](uint16_t *p) { *p = value; });
+// The pixels of `run` set to `value`: in bulk when they are consecutive in memory, else one by
+// one where a per-pixel loop would put them.
+void FillRun(uint16_t *surface, const tavrine::PixelRun &run, uint16_t value) {
+    if (run.consecutive()) {
+        tavrine::FillPixels(surface + run.lowest(), run.count, value);
         return;
     }
-    for (uint32_t i = 0; i < count; ++i, index += step)
-        *tavrine::PixelAt(surface, index) = value;
+    tavrine::ForEachPixelOfRun<true>(surface, run, tavrine::StorePixel{value});
 }
 
 }  // namespace
@@ -43,7 +36,7 @@ extern "C" void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, u
     if ((std::llabs(xStep) == 1 && std::llabs(yStep) == w) ||
         (std::llabs(yStep) == 1 && std::llabs(xStep) == h)) {
         const int64_t low = (xStep < 0 ? (w - 1) * xStep : 0) + (yStep < 0 ? (h - 1) * yStep : 0);
-        if (low >= INT32_MIN && low + (w * h - 1) <= INT32_MAX) {
+        if (tavrine::FitsIndex(low) && tavrine::FitsIndex(low + (w * h - 1))) {
             tavrine::FillPixels(surface + low, size_t(w * h), value);
             return;
         }
@@ -52,11 +45,13 @@ extern "C" void Tavrine_ClearScreen(uint16_t *surface, uint32_t r, uint32_t g, u
     // axis has the nearer neighbours, so only the display's own pixels are written.
     if (std::llabs(yStep) < std::llabs(xStep)) {
         for (uint32_t x = 0; x < d.width; ++x) {
-            FillLine(surface, tavrine::PixelIndex(x, 0), uint32_t(yStep), d.height, value);
+            FillRun(surface,
+                    tavrine::PixelRun(tavrine::PixelIndex(x, 0), uint32_t(yStep), d.height), value);
         }
         return;
     }
     for (uint32_t y = 0; y < d.height; ++y) {
-        FillLine(surface, tavrine::PixelIndex(0, y), uint32_t(xStep), d.width, value);
+        FillRun(surface, tavrine::PixelRun(tavrine::PixelIndex(0, y), uint32_t(xStep), d.width),
+                value);
     }
 }

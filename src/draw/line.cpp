@@ -1,14 +1,11 @@
 // General lines: an error-accumulating walk that moves one pixel along the major axis per step
 // and plots after every step, so the start point is never plotted and lines drawn head to tail
-// plot each joint once. The kernels are in line_kernels.h; here is the walk's arithmetic.
-//
-// Coordinates are read as signed 32-bit numbers, so a line that leaves the display to the left
-// or above is still walked toward its end point and its on-screen part shows. The step count is
-// the exact difference of the ends (up to 2^32 - 1), so counts and the error term are 64-bit. For
-// ends below 2^31 this is the same walk as one done in 32-bit unsigned arithmetic.
+// plot each joint once. The kernels, and how they read coordinates, are in line_kernels.h; here
+// is the walk's arithmetic.
 #include <algorithm>
 #include <cstdint>
 
+#include "core/mode_kernels.h"
 #include "core/state.h"
 #include "draw/line_kernels.h"
 #include "tavrine.h"
@@ -67,5 +64,5 @@ StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi) {
 
 extern "C" void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
                              uint32_t r, uint32_t g, uint32_t b) {
-    tavrine::g_state.writeLine(surface, x0, y0, x1, y1, uint8_t(r), uint8_t(g), uint8_t(b));
+    tavrine::g_state.mode->writeLine(surface, x0, y0, x1, y1, uint8_t(r), uint8_t(g), uint8_t(b));
 }

@@ -1,8 +1,8 @@
 // The line kernels of the draw modes, one per format and blend for each of the two clips. Each
 // plots the pixels of the line walk, in walk order and each once, exactly as the mode's
-// writePixel would. The clipped kernel, used by the bounds-checked modes, first works out in
-// closed form which run of steps lands on the display and walks only that run, so a line reaching
-// far off the display costs no more than its on-screen part, and needs no test per pixel.
+// writePixel would. The clipped kernel first works out in closed form which run of steps lands on
+// the display and walks only that run, so a line reaching far off the display costs no more than
+// its on-screen part, and needs no test per pixel.
 //
 // Coordinates are read as signed 32-bit numbers, so a line that leaves the display to the left
 // or above is still walked toward its end point and its on-screen part shows. The step count is
@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "core/pixel_access.h"
-#include "core/pixel_pen.h"
 #include "core/state.h"
+#include "core/write_policy.h"
 
 namespace tavrine {
 
@@ -32,11 +32,8 @@ struct LineWalk {
 
 LineWalk MakeLineWalk(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 
-// Minor-axis moves made in the first k steps. Each step adds rise to the error term and takes
-// steps back off whenever it goes above steps, which keeps the term in 1..steps (or at 0 while
-// nothing has been added to a zero start); so after k steps it is t - moves * steps with
-// t = err0 + k * rise, and moves is (t - 1) / steps. The products stay below 2^64 because k, rise
-// and steps are below 2^32.
+// Minor-axis moves made in the first k steps, in closed form: (err0 + k * rise - 1) / steps, or 0
+// while nothing has been added to a zero start. docs/design.md derives it.
 uint64_t MinorMovesAfter(const LineWalk &w, uint64_t k);
 
 // Steps first..last (empty when first > last), as signed numbers so that the clamps below can
@@ -54,14 +51,14 @@ StepRange MajorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi);
 StepRange MinorStepsWithin(const LineWalk &w, int64_t lo, int64_t hi);
 
 // Plots steps first to last (counting from 1) in walk order, starting the incremental walk from
-// the closed-form state after step first - 1. With Check, each pixel goes through the writer's
-// test of the display bounds; without, every step is written.
+// the closed-form state after step first - 1. With TestEachPixel, each pixel goes through the
+// clipped writer's test of the display bounds; without, every step is written.
 //
 // The index of a pixel is linear in x and y, so when the corners of the box around the plotted
 // steps have indices that need no wrap-around, no pixel in between does either: then the walk
 // moves an offset, one stride per major step and one per minor move. Otherwise each pixel's index
 // is computed as the writer computes it.
-template <class Format, bool Blend, bool Check>
+template <class Format, bool Blend, bool TestEachPixel>
 void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t last, uint8_t r,
                uint8_t g, uint8_t b) {
     if (first > last) return;
@@ -72,19 +69,14 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
     uint64_t err = w.err0 + done * w.rise - moved * w.steps;
     const uint64_t count = last - done;
 
-    PixelPen<Format, Blend>::With(r, g, b, count, [&](auto put) {
-        if constexpr (!Check) {
+    using Policy = WritePolicy<Format, Blend>;
+    Policy::WriteEach(r, g, b, count, [&](const auto &put) {
+        if constexpr (!TestEachPixel) {
             const int64_t majorEnd = major + w.majorStep * int64_t(count);
             const int64_t minorEnd = w.minor0 + w.minorStep * int64_t(MinorMovesAfter(w, last));
             const int64_t xs[2] = {w.xMajor ? major : minor, w.xMajor ? majorEnd : minorEnd};
             const int64_t ys[2] = {w.xMajor ? minor : major, w.xMajor ? minorEnd : majorEnd};
-            bool fits = true;
-            for (const int64_t x : xs) {
-                for (const int64_t y : ys) {
-                    fits = fits && FitsIndex(WideIndex(x, y));
-                }
-            }
-            if (fits) {
+            if (BoxFitsIndex(xs[0], ys[0], xs[1], ys[1])) {
                 const int64_t majorStride =
                     WideIndex(w.xMajor ? w.majorStep : 0, w.xMajor ? 0 : w.majorStep);
                 const int64_t minorStride =
@@ -112,8 +104,8 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
             }
             const uint32_t x = uint32_t(w.xMajor ? major : minor);
             const uint32_t y = uint32_t(w.xMajor ? minor : major);
-            if (Check && !OnDisplay(x, y)) {
-                PixelPen<Format, Blend>::Missed();
+            if (TestEachPixel && !OnDisplay(x, y)) {
+                Policy::Rejected();
                 continue;
             }
             put(PixelAt(surface, PixelIndex(x, y)));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/mode_kernels.h"
 #include "core/state.h"
 #include "image/file_reader.h"
 #include "tavrine.h"
@@ -42,7 +43,7 @@ void DrawPixels(FileReader &file, const BmpLayout &bmp, uint16_t *surface) {
     const uint32_t drawWidth = std::min(bmp.width, g_state.display.width);
     const uint32_t drawHeight = std::min(bmp.height, g_state.display.height);
     if (drawWidth == 0 || drawHeight == 0) return;
-    const RowWriter write = g_state.writeRow;
+    const RowWriter write = g_state.mode->writeRow;
     const uint64_t rowTail = bmp.rowBytes - uint64_t(drawWidth) * 3;
 
     if (bmp.topDown) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/mode_kernels.h"
 #include "core/state.h"
 #include "image/file_reader.h"
 #include "tavrine.h"
@@ -34,7 +35,7 @@ class Decoder {
     Decoder(uint16_t *surface, uint32_t bytesPerLine, uint32_t drawWidth, uint32_t drawHeight,
             const Palette &palette)
         : surface_(surface),
-          write_(g_state.writeRow),
+          write_(g_state.mode->writeRow),
           bytesPerLine_(bytesPerLine),
           drawWidth_(drawWidth),
           drawHeight_(drawHeight),

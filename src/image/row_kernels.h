@@ -1,5 +1,5 @@
 // The row kernels the loaders draw with: one image row of blue, green, red triples onto the
-// display from (x, y) rightwards. The clip (in the checked modes) is resolved once per row; a row
+// display from (x, y) rightwards. The clip (in the clipped modes) is resolved once per row; a row
 // that lies in consecutive memory goes to the run kernels whole, any other layout pixel by pixel.
 // The pixels written are those of a writePixel loop from left to right.
 #pragma once
@@ -13,9 +13,9 @@
 
 namespace tavrine {
 
-template <class Format, bool Clip, bool Blend>
+template <class Format, bool Clipped, bool Blend>
 void WriteRow(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr, uint32_t count) {
-    if constexpr (Clip) {
+    if constexpr (Clipped) {
         if (y >= g_state.display.height || x >= g_state.display.width) return;
         count = std::min(count, g_state.display.width - x);
     }

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/display_api.h"
 #include "core/state.h"
-#include "platform/display_api.h"
 #include "platform/display_source.h"
 #include "tavrine_host.h"
 
@@ -183,7 +183,7 @@ void InstallSourceFromEnvironment() {
     if (MakeMemorySource(width, height, format, source)) {
         InstallSource(source);
     } else {
-        // No memory for even the default display: start up on an empty record; every checked
+        // No memory for even the default display: start up on an empty record; every clipped
         // write is then off the display.
         InstallSource(DisplaySource{});
     }

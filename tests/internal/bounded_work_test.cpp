@@ -1,14 +1,14 @@
-// Bounded work: in the bounds-checked modes a span or a line costs the pixels it puts on the
+// Bounded work: in the clipped modes a span or a line costs the pixels it puts on the
 // display plus a constant, whatever its ends — a span from 0 to 2^32 - 1 or a line from -2^31 to
 // 2^31 - 1 is one display row's worth of work, not four billion rejected pixels.
 //
 // Work is counted, not timed. Nothing the public calls show tells a pixel that was skipped from
 // one that was tried and rejected, so this test is built from the library's sources and counts
-// inside it. Every kernel writes through the pen of its pixel format (core/pixel_pen.h): runs of
-// consecutive pixels, single pixels, and the points a checked kernel tried and found off the
-// display. The test instantiates the span, line and circle kernels over a format that is Format565
-// or Format555 in every respect but its pen, which counts all three, and puts them in the mode's
-// slots.
+// inside it. The span, line and circle kernels write through the write policy of their pixel
+// format (core/write_policy.h): runs of consecutive pixels, single pixels, and the points a
+// clipped kernel tried and found off the display. The test instantiates those kernels over a
+// format that is Format565 or Format555 in every respect but its policy, which counts all three,
+// and installs them as the mode's kernels.
 // Circles, which plot eight points a pass, are held to eight points tried per point that lands,
 // plus one pass: a pass is walked only when one of its points can land.
 #include <gtest/gtest.h>
@@ -19,9 +19,10 @@
 #include <random>
 #include <string>
 
+#include "core/mode_kernels.h"
 #include "core/pixel_format.h"
-#include "core/pixel_pen.h"
 #include "core/state.h"
+#include "core/write_policy.h"
 #include "draw/circle_kernels.h"
 #include "draw/line_kernels.h"
 #include "draw/span_kernels.h"
@@ -39,52 +40,62 @@ constexpr uint64_t kConstantWork = 2;
 
 struct Work {
     uint64_t written = 0;  // pixels the kernel wrote, in runs or one by one
-    uint64_t missed = 0;   // points a checked kernel tried off the display
+    uint64_t missed = 0;   // points a clipped kernel tried off the display
     uint64_t visited() const { return written + missed; }
 };
 Work g_work;
 
-// Format565 or Format555, with a pen that counts.
+// Format565 or Format555, with a write policy that counts.
 template <class Format>
 struct CountingFormat : Format {};
 
 }  // namespace
 
+// Counts each pixel a put writes, then writes it.
+template <class Put>
+struct CountingPut {
+    const Put &put;
+    void operator()(uint16_t *p) const {
+        ++g_work.written;
+        put(p);
+    }
+};
+
 template <class Format, bool Blend>
-struct tavrine::PixelPen<CountingFormat<Format>, Blend> {
-    using Pen = PixelPen<Format, Blend>;
-    static void Run(uint16_t *first, uint64_t count, uint8_t r, uint8_t g, uint8_t b) {
+struct tavrine::WritePolicy<CountingFormat<Format>, Blend> {
+    using Policy = WritePolicy<Format, Blend>;
+    static constexpr bool CheapPut(uint64_t pixels) { return Policy::CheapPut(pixels); }
+    static void WriteConsecutive(uint16_t *first, uint64_t count, uint8_t r, uint8_t g, uint8_t b) {
         g_work.written += count;
-        Pen::Run(first, count, r, g, b);
+        Policy::WriteConsecutive(first, count, r, g, b);
     }
     template <class Draw>
-    static void With(uint8_t r, uint8_t g, uint8_t b, uint64_t pixels, Draw draw) {
-        Pen::With(r, g, b, pixels, [&](auto put) {
-            draw([&put](uint16_t *p) {
-                ++g_work.written;
-                put(p);
-            });
-        });
+    static void WriteEach(uint8_t r, uint8_t g, uint8_t b, uint64_t pixels, Draw &&draw) {
+        Policy::WriteEach(r, g, b, pixels,
+                          [&]<class Put>(const Put &put) { draw(CountingPut<Put>{put}); });
     }
-    static void Missed() { ++g_work.missed; }
+    static void Rejected() { ++g_work.missed; }
 };
 
 namespace {
 
-// Selects a checked mode and puts the counting kernels in its span, line and circle slots.
-// Undone by the next mode change or load notification.
+// Selects a clipped mode and installs a copy of its kernels with the counting span, line and
+// circle kernels in place. Undone by the next mode change or load notification.
 template <class Format>
 void InstallCountingKernels(bool blend) {
     Tavrine_SetDrawMode(DM_CLIP | (blend ? DM_ALPHA : DM_SOLID));
     using Counting = CountingFormat<Format>;
-    g_state.writeHSpan = blend ? &tavrine::WriteHSpan<Counting, true, true>
-                               : &tavrine::WriteHSpan<Counting, true, false>;
-    g_state.writeVSpan = blend ? &tavrine::WriteVSpan<Counting, true, true>
-                               : &tavrine::WriteVSpan<Counting, true, false>;
-    g_state.writeLine = blend ? &tavrine::WriteLineClipped<Counting, true>
-                              : &tavrine::WriteLineClipped<Counting, false>;
-    g_state.writeCircle = blend ? &tavrine::WriteCircleClipped<Counting, true>
-                                : &tavrine::WriteCircleClipped<Counting, false>;
+    static tavrine::ModeKernels counting;
+    counting = *g_state.mode;
+    counting.writeHSpan = blend ? &tavrine::WriteHSpan<Counting, true, true>
+                                : &tavrine::WriteHSpan<Counting, true, false>;
+    counting.writeVSpan = blend ? &tavrine::WriteVSpan<Counting, true, true>
+                                : &tavrine::WriteVSpan<Counting, true, false>;
+    counting.writeLine = blend ? &tavrine::WriteLineClipped<Counting, true>
+                               : &tavrine::WriteLineClipped<Counting, false>;
+    counting.writeCircle = blend ? &tavrine::WriteCircleClipped<Counting, true>
+                                 : &tavrine::WriteCircleClipped<Counting, false>;
+    g_state.mode = &counting;
     g_work = {};
 }
 
@@ -293,7 +304,7 @@ TEST(BoundedWork, CirclesCostAtMostAPassPerPlotThatLands) {
                 ASSERT_TRUE(d->Install());
                 InstallCounting(*d, blend);
                 Tavrine_Circle(d->surface(), cx, cy, radius, 255, 255, 255);
-                // A checked kernel writes only what lands.
+                // A clipped kernel writes only what lands.
                 EXPECT_LE(g_work.visited(), 8 * g_work.written + 8);
                 EXPECT_TRUE(d->GuardsIntact());
                 landed += g_work.written;

@@ -1,5 +1,5 @@
-// What the library needs of its host: the display record, the frame buffer between begin and end
-// of drawing, and a millisecond tick counter. host.cpp provides them on Linux.
+// What the core needs of its host: the display record, the frame buffer between begin and end of
+// drawing, and a millisecond tick counter. The platform layer (src/platform) provides them.
 #pragma once
 
 #include <cstdint>

@@ -1,28 +1,16 @@
-// Draw-mode selection and single-pixel access.
-#include "core/draw_mode.h"
-
+// Draw-mode selection and single-pixel access: a mode change points the state record at the
+// mode's entry of the current format's table.
+#include "core/mode_kernels.h"
 #include "core/state.h"
 #include "tavrine.h"
 
 namespace tavrine {
-namespace {
-
-constexpr unsigned ModeIndex(uint8_t code) {
-    return ((code & DM_CLIP) ? 1u : 0u) | ((code & DM_ALPHA) ? 2u : 0u);
-}
-
-}  // namespace
 
 void InstallMode(uint8_t code) {
     const ModeKernels &mode = g_state.format->modes[ModeIndex(code)];
     g_state.writePixel = mode.writePixel;
     g_state.readPixel = mode.readPixel;
-    g_state.writeHSpan = mode.writeHSpan;
-    g_state.writeVSpan = mode.writeVSpan;
-    g_state.writeLine = mode.writeLine;
-    g_state.writeCircle = mode.writeCircle;
-    g_state.writeText = mode.writeText;
-    g_state.writeRow = mode.writeRow;
+    g_state.mode = &mode;
     g_state.modeCode = code;
 }
 

@@ -1,0 +1,79 @@
+// The kernels that depend on the draw mode, as the state record holds them. The core only walks
+// these entries; the table that fills them for every format and mode, and the code that installs
+// one, live above the primitives (src/modes).
+//
+// Two words name the modes throughout: a clipped mode (DM_CLIP) rejects pixels off the display,
+// a direct mode (DM_NOCLIP) writes every pixel where its coordinates point.
+#pragma once
+
+#include <cstdint>
+
+#include "core/state.h"
+#include "tavrine.h"
+
+namespace tavrine {
+
+// Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
+// with the clip (if any) resolved once per span instead of once per pixel.
+using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t r,
+                             uint8_t g, uint8_t b);
+using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r,
+                             uint8_t g, uint8_t b);
+
+// Line kernels: the pixels of the line walk, in walk order, each as writePixel writes it. The
+// clipped modes first cut the walk down to the steps that land on the display.
+using LineWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                            uint8_t r, uint8_t g, uint8_t b);
+
+// Circle kernels: the plots of the midpoint walk, repeats included, in walk order, each as
+// writePixel writes it. The clipped modes walk only the passes that can land on the display.
+using CircleWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
+                              uint8_t r, uint8_t g, uint8_t b);
+
+// Text kernels: the set cells of each character's glyph, row by row, left to right, each as
+// writePixel would write it.
+using TextWriter = void (*)(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint8_t r,
+                            uint8_t g, uint8_t b);
+
+// Row kernel: pixels (x, y) to (x + count - 1, y) from `count` blue, green, red byte triples, the
+// same pixels as a loop of writePixel calls from left to right. Images are drawn a row at a time.
+using RowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr,
+                           uint32_t count);
+
+// Everything that depends on the draw mode, for one pixel format.
+struct ModeKernels {
+    PixelWriter writePixel;
+    PixelReader readPixel;
+    HSpanWriter writeHSpan;
+    VSpanWriter writeVSpan;
+    LineWriter writeLine;
+    CircleWriter writeCircle;
+    TextWriter writeText;
+    RowWriter writeRow;
+};
+
+// The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
+// by ModeIndex().
+struct FormatKernels {
+    PixelPacker pack;
+    PixelUnpacker unpack;
+    ModeKernels modes[4];
+};
+
+// Canonical mode codes, as recorded in LibraryState::modeCode.
+inline constexpr uint8_t kModeClippedSolid = DM_CLIP | DM_SOLID;
+inline constexpr uint8_t kModeDirectSolid = DM_NOCLIP | DM_SOLID;
+
+// Bit 0 clipped, bit 1 blended.
+constexpr unsigned ModeIndex(uint8_t code) {
+    return ((code & DM_CLIP) ? 1u : 0u) | ((code & DM_ALPHA) ? 2u : 0u);
+}
+
+// Provided by the mode table.
+const FormatKernels &Kernels565();
+const FormatKernels &Kernels555();
+
+// Stores the kernels of `code` (one of the canonical codes) for the current format.
+void InstallMode(uint8_t code);
+
+}  // namespace tavrine

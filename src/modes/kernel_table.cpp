@@ -1,0 +1,62 @@
+// Every kernel of every pixel format and draw mode, listed in one place: the only file that knows
+// all the primitives. A new primitive adds its slot to ModeKernels, its line here, and its own
+// kernel file.
+#include "core/mode_kernels.h"
+#include "core/pixel_format.h"
+#include "core/pixel_kernels.h"
+#include "draw/circle_kernels.h"
+#include "draw/line_kernels.h"
+#include "draw/span_kernels.h"
+#include "draw/text_kernels.h"
+#include "image/row_kernels.h"
+
+namespace tavrine {
+namespace {
+
+// One draw mode: its writer and reader, and the kernels of the drawing calls made from the same
+// pixel code.
+template <class Format, bool Clipped, bool Blend>
+constexpr ModeKernels MakeModeKernels(PixelWriter writer, PixelReader reader) {
+    return ModeKernels{
+        .writePixel = writer,
+        .readPixel = reader,
+        .writeHSpan = &WriteHSpan<Format, Clipped, Blend>,
+        .writeVSpan = &WriteVSpan<Format, Clipped, Blend>,
+        .writeLine = Clipped ? &WriteLineClipped<Format, Blend> : &WriteLineDirect<Format, Blend>,
+        .writeCircle =
+            Clipped ? &WriteCircleClipped<Format, Blend> : &WriteCircleDirect<Format, Blend>,
+        .writeText = &WriteText<Format, Clipped, Blend>,
+        .writeRow = &WriteRow<Format, Clipped, Blend>,
+    };
+}
+
+// In ModeIndex() order: bit 0 clipped, bit 1 blended.
+template <class Format>
+constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack) {
+    return FormatKernels{
+        .pack = pack,
+        .unpack = unpack,
+        .modes =
+            {
+                MakeModeKernels<Format, false, false>(WriteDirectSolid<Format>, ReadDirect<Format>),
+                MakeModeKernels<Format, true, false>(WriteClippedSolid<Format>,
+                                                     ReadClipped<Format>),
+                MakeModeKernels<Format, false, true>(WriteDirectBlend<Format>, ReadDirect<Format>),
+                MakeModeKernels<Format, true, true>(WriteClippedBlend<Format>, ReadClipped<Format>),
+            },
+    };
+}
+
+constexpr FormatKernels kKernels565 = MakeFormatKernels<Format565>(Pack565, Unpack565);
+constexpr FormatKernels kKernels555 = MakeFormatKernels<Format555>(Pack555, Unpack555);
+
+}  // namespace
+
+const FormatKernels &Kernels565() {
+    return kKernels565;
+}
+const FormatKernels &Kernels555() {
+    return kKernels555;
+}
+
+}  // namespace tavrine
