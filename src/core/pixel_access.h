@@ -141,7 +141,7 @@ struct PixelRun {
 // A run whose index wraps (a direct mode lets the caller ask for one) is walked as the per-pixel
 // loop walks it.
 template <bool Unroll, class Put>
-inline void ForEachPixelOfRun(uint16_t *surface, const PixelRun &run, const Put &put) {
+inline void ForEachPixelOfRun(uint16_t *surface, const PixelRun &run, Put put) {
     const uint64_t count = run.count;
     if (!run.fits()) {
         uint32_t index = run.index;

@@ -38,9 +38,9 @@ inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
 // Calls pass(i, y) for the passes from `p` on, up to pass `last` or the end of the walk,
 // whichever comes first. The walk ends whatever the decision term holds: i rises every pass and y
 // never does. Both stay at most the radius: y starts there and only falls, and i only rises while
-// it is below y.
+// it is below y. Inlined into each kernel, so that the pass's points and put stay in registers.
 template <class Pass>
-void ForPasses(CirclePass p, uint32_t last, const Pass &pass) {
+[[gnu::always_inline]] inline void ForPasses(CirclePass p, uint32_t last, Pass pass) {
     uint32_t i = p.i, y = p.y, d = p.d;
     for (;;) {
         pass(i, y);
@@ -57,7 +57,7 @@ template <class Policy, bool TestEachPixel, class Put>
 struct PointsByCoordinates {
     uint16_t *surface;
     uint32_t cx, cy;
-    const Put &put;
+    Put put;
 
     void Plot(uint32_t x, uint32_t y) const {
         if (TestEachPixel && !OnDisplay(x, y)) {
@@ -85,9 +85,9 @@ template <class Put>
 struct PointsByOffsets {
     uint16_t *surface;
     int64_t centre, xStep, yStep;
-    const Put &put;
+    Put put;
 
-    PointsByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, const Put &put)
+    PointsByOffsets(uint16_t *surface, uint32_t cx, uint32_t cy, Put put)
         : surface(surface),
           centre(WideIndex(cx, cy)),
           xStep(g_state.display.xPitch >> 1),
@@ -138,7 +138,7 @@ template <class Format, bool Blend>
 void WriteCircleDirect(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
                        uint8_t g, uint8_t b) {
     using Policy = WritePolicy<Format, Blend>;
-    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(const Put &put) {
+    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(Put put) {
         if (BoxFits(cx, cy, radius)) {
             ForPasses(FirstPass(radius), UINT32_MAX, PointsByOffsets<Put>(surface, cx, cy, put));
         } else {
@@ -152,7 +152,7 @@ template <class Format, bool Blend>
 void WriteCircleClipped(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint8_t r,
                         uint8_t g, uint8_t b) {
     using Policy = WritePolicy<Format, Blend>;
-    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(const Put &put) {
+    Policy::WriteEach(r, g, b, PlotsOf(radius), [&]<class Put>(Put put) {
         const bool boxOnDisplay = cx >= radius && cy >= radius &&
                                   uint64_t(cx) + radius < g_state.display.width &&
                                   uint64_t(cy) + radius < g_state.display.height;

@@ -70,7 +70,7 @@ void PlotSteps(uint16_t *surface, const LineWalk &w, uint64_t first, uint64_t la
     const uint64_t count = last - done;
 
     using Policy = WritePolicy<Format, Blend>;
-    Policy::WriteEach(r, g, b, count, [&](const auto &put) {
+    Policy::WriteEach(r, g, b, count, [&](auto put) {
         if constexpr (!TestEachPixel) {
             const int64_t majorEnd = major + w.majorStep * int64_t(count);
             const int64_t minorEnd = w.minor0 + w.minorStep * int64_t(MinorMovesAfter(w, last));

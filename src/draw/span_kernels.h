@@ -14,16 +14,19 @@
 
 namespace tavrine {
 
-// Writes the pixels of `run` in one colour: a run over consecutive memory, forwards or backwards,
-// goes to the run kernels whole; any other is walked pixel by pixel.
+// Writes the PixelRun of `count` pixels from `index`, `step` apart, in one colour: a run over
+// consecutive memory, forwards or backwards, goes to the run kernels whole; any other is walked
+// pixel by pixel. (The run is made here, from values that arrive in registers.)
 template <class Format, bool Blend>
-void WritePixelRun(uint16_t *surface, const PixelRun &run, uint8_t r, uint8_t g, uint8_t b) {
+void WritePixelRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, uint8_t r,
+                   uint8_t g, uint8_t b) {
+    const PixelRun run(index, step, count);
     using Policy = WritePolicy<Format, Blend>;
     if (run.consecutive()) {
         Policy::WriteConsecutive(surface + run.lowest(), run.count, r, g, b);
         return;
     }
-    Policy::WriteEach(r, g, b, run.count, [&](const auto &put) {
+    Policy::WriteEach(r, g, b, run.count, [&](auto put) {
         if (Policy::CheapPut(run.count)) {
             ForEachPixelOfRun<true>(surface, run, put);
         } else {
@@ -40,9 +43,8 @@ void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t
         if (y >= g_state.display.height || x0 >= g_state.display.width) return;
         x1 = std::min(x1, g_state.display.width - 1);
     }
-    const PixelRun run(PixelIndex(x0, y), uint32_t(g_state.display.xPitch >> 1),
-                       uint64_t(x1 - x0) + 1);
-    WritePixelRun<Format, Blend>(surface, run, r, g, b);
+    WritePixelRun<Format, Blend>(surface, PixelIndex(x0, y), uint32_t(g_state.display.xPitch >> 1),
+                                 uint64_t(x1 - x0) + 1, r, g, b);
 }
 
 template <class Format, bool Clipped, bool Blend>
@@ -53,9 +55,8 @@ void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t
         if (x >= g_state.display.width || y0 >= g_state.display.height) return;
         y1 = std::min(y1, g_state.display.height - 1);
     }
-    const PixelRun run(PixelIndex(x, y0), uint32_t(g_state.display.yPitch >> 1),
-                       uint64_t(y1 - y0) + 1);
-    WritePixelRun<Format, Blend>(surface, run, r, g, b);
+    WritePixelRun<Format, Blend>(surface, PixelIndex(x, y0), uint32_t(g_state.display.yPitch >> 1),
+                                 uint64_t(y1 - y0) + 1, r, g, b);
 }
 
 }  // namespace tavrine

@@ -22,7 +22,7 @@ void WriteText(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint
     const size_t length = std::strlen(text);
     // A glyph has about a dozen set cells.
     using Policy = WritePolicy<Format, Blend>;
-    Policy::WriteEach(r, g, b, uint64_t(length) * 12, [&](const auto &put) {
+    Policy::WriteEach(r, g, b, uint64_t(length) * 12, [&](auto put) {
         const int64_t xStep = g_state.display.xPitch >> 1, yStep = g_state.display.yPitch >> 1;
         const uint32_t last = uint32_t(kGlyphSize) - 1;
         // Every character takes its cell, drawn or not; cell positions wrap like any coordinate.

@@ -54,7 +54,7 @@ struct CountingFormat : Format {};
 // Counts each pixel a put writes, then writes it.
 template <class Put>
 struct CountingPut {
-    const Put &put;
+    Put put;
     void operator()(uint16_t *p) const {
         ++g_work.written;
         put(p);
@@ -72,7 +72,7 @@ struct tavrine::WritePolicy<CountingFormat<Format>, Blend> {
     template <class Draw>
     static void WriteEach(uint8_t r, uint8_t g, uint8_t b, uint64_t pixels, Draw &&draw) {
         Policy::WriteEach(r, g, b, pixels,
-                          [&]<class Put>(const Put &put) { draw(CountingPut<Put>{put}); });
+                          [&]<class Put>(Put put) { draw(CountingPut<Put>{put}); });
     }
     static void Rejected() { ++g_work.missed; }
 };
