@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -22,10 +23,14 @@ uint32_t ScriptedTicks() {
     return g_last;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public tavrine_test::DrawStateTest {
   protected:
-    void SetUp() override { TavrineHost_SetTickSource(ScriptedTicks); }
+    void SetUp() override {
+        DrawStateTest::SetUp();
+        TavrineHost_SetTickSource(ScriptedTicks);
+    }
     void TearDown() override {
+        DrawStateTest::TearDown();
         TavrineHost_SetTickSource(nullptr);
         g_readings.clear();
     }
@@ -109,7 +114,6 @@ TEST_F(FrameTest, CallersModeIsBackAfterTheSolidUncheckedMeter) {
     EXPECT_EQ(d.at(0, 5), 0);
     Tavrine_SetPixel(surface, 0, 5, 255, 255, 255);
     EXPECT_EQ(d.at(0, 5), tavrine_test::Rgb565(15, 31, 15));
-    Tavrine_SetAlpha(255);
 }
 
 TEST_F(FrameTest, SmallDisplaysGetOnlyWhatFits) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
@@ -14,9 +15,13 @@
 using tavrine_test::CountPlots;
 using tavrine_test::GuardedDisplay;
 using tavrine_test::Point;
+using tavrine_test::SamePixels;
+using tavrine_test::SamePlots;
 using tavrine_test::Tally;
 
 namespace {
+
+class Text : public tavrine_test::DrawStateTest {};
 
 constexpr uint16_t kWhite = 0xFFFF;
 constexpr char kFontCharacters[] =
@@ -33,18 +38,19 @@ std::vector<Point> Cells(const std::vector<std::string> &rows, uint32_t x = 0, u
     return cells;
 }
 
-TEST(Text, LetterIIsNineCallsInRowOrder) {
+TEST_F(Text, LetterIIsNineCallsInRowOrder) {
     GuardedDisplay d(8, 8);
     const std::vector<Point> expected = {{1, 0}, {2, 0}, {3, 0}, {2, 1}, {2, 2},
                                          {2, 3}, {1, 4}, {2, 4}, {3, 4}};
     for (bool clip : {true, false}) {
-        EXPECT_EQ(CountPlots(d, clip,
-                             [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, 0, 255, 255, 255); }),
-                  Tally(expected));
+        EXPECT_TRUE(SamePlots(
+            CountPlots(d, clip,
+                       [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, 0, 255, 255, 255); }),
+            Tally(expected)));
     }
 }
 
-TEST(Text, GlyphsAsDrawn) {
+TEST_F(Text, GlyphsAsDrawn) {
     const struct {
         const char *text;
         std::vector<std::string> rows;
@@ -62,27 +68,27 @@ TEST(Text, GlyphsAsDrawn) {
     };
     GuardedDisplay d(16, 8);
     for (const auto &c : cases) {
-        EXPECT_EQ(
+        EXPECT_TRUE(SamePlots(
             CountPlots(d, true,
                        [&](uint16_t *s) { Tavrine_PrintString(s, c.text, 0, 0, 255, 255, 255); }),
-            Tally(Cells(c.rows)))
+            Tally(Cells(c.rows))))
             << c.text;
     }
 }
 
-TEST(Text, LowerCaseDrawsAsCapitalsAndLeavesTheStringAlone) {
+TEST_F(Text, LowerCaseDrawsAsCapitalsAndLeavesTheStringAlone) {
     char text[] = "Hello, world";
     GuardedDisplay mixed(80, 8), upper(80, 8);
     ASSERT_TRUE(mixed.Install());
     Tavrine_PrintString(mixed.surface(), text, 1, 2, 255, 255, 255);
     ASSERT_TRUE(upper.Install());
     Tavrine_PrintString(upper.surface(), "HELLO, WORLD", 1, 2, 255, 255, 255);
-    EXPECT_EQ(mixed.Pixels(), upper.Pixels());
+    EXPECT_TRUE(SamePixels(mixed, upper));
     EXPECT_NE(mixed.CountNot(0), 0u);
     EXPECT_STREQ(text, "Hello, world");
 }
 
-TEST(Text, BlankCellsWriteNothing) {
+TEST_F(Text, BlankCellsWriteNothing) {
     GuardedDisplay spaced(40, 8), apart(40, 8);
     for (GuardedDisplay *d : {&spaced, &apart})
         d->Fill(0x1234);
@@ -93,7 +99,7 @@ TEST(Text, BlankCellsWriteNothing) {
     Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
     Tavrine_PrintString(apart.surface(), "A", 0, 0, 255, 255, 255);
     Tavrine_PrintString(apart.surface(), "A", 12, 0, 255, 255, 255);
-    EXPECT_EQ(spaced.Pixels(), apart.Pixels());
+    EXPECT_TRUE(SamePixels(spaced, apart));
 
     GuardedDisplay blank(40, 8);
     blank.Fill(0x1234);
@@ -108,7 +114,7 @@ TEST(Text, BlankCellsWriteNothing) {
 // Every byte from 1 to 255 in one string: the font's characters and the lower-case ASCII letters
 // are drawn in their cells, every other cell (bytes from 0x80 up among them) stays as it was,
 // whatever the locale.
-TEST(Text, EveryByteIsSafe) {
+TEST_F(Text, EveryByteIsSafe) {
     std::string all;
     for (int c = 1; c < 256; ++c)
         all.push_back(char(c));
@@ -126,13 +132,13 @@ TEST(Text, EveryByteIsSafe) {
                 Tavrine_PrintString(cells.surface(), one, uint32_t(6 * (c - 1)), 0, 255, 255, 255);
             }
         }
-        EXPECT_EQ(whole.Pixels(), cells.Pixels()) << locale;
+        EXPECT_TRUE(SamePixels(whole, cells)) << locale;
         EXPECT_TRUE(whole.GuardsIntact());
     }
     std::setlocale(LC_CTYPE, "C");
 }
 
-TEST(Text, FiftyCharactersClipAtTheRightEdge) {
+TEST_F(Text, FiftyCharactersClipAtTheRightEdge) {
     const std::string fifty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD";
     ASSERT_EQ(fifty.size(), 50u);
     // On a wide enough display the last character's cell starts at x = 294.
@@ -150,21 +156,25 @@ TEST(Text, FiftyCharactersClipAtTheRightEdge) {
     Tavrine_PrintString(narrow.surface(), fifty.c_str(), 0, 0, 255, 255, 255);
     ASSERT_TRUE(forty.Install());
     Tavrine_PrintString(forty.surface(), fifty.substr(0, 40).c_str(), 0, 0, 255, 255, 255);
-    EXPECT_EQ(narrow.Pixels(), forty.Pixels());
+    EXPECT_TRUE(SamePixels(narrow, forty));
     EXPECT_EQ(narrow.at(238, 1), kWhite);  // character 39, '3': "....#" on row 1
     EXPECT_TRUE(narrow.GuardsIntact());
 }
 
-TEST(Text, ClipsLeftAndAbove) {
+TEST_F(Text, ClipsLeftAndAbove) {
     GuardedDisplay d(8, 8);
-    EXPECT_EQ(CountPlots(
-                  d, true,
-                  [](uint16_t *s) { Tavrine_PrintString(s, "I", uint32_t(-2), 0, 255, 255, 255); }),
-              Tally({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}}));
-    EXPECT_EQ(CountPlots(
-                  d, true,
-                  [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, uint32_t(-3), 255, 255, 255); }),
-              Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_PrintString(s, "I", uint32_t(-2), 0, 255, 255,
+                                                             255);
+                                     }),
+                          Tally({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}})));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_PrintString(s, "I", 0, uint32_t(-3), 255, 255,
+                                                             255);
+                                     }),
+                          Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}})));
 }
 
 }  // namespace
