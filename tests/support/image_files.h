@@ -151,6 +151,11 @@ inline PcxPalette TestPalette() {
     return pal;
 }
 
+// The header of a width x height image whose window starts at (0, 0).
+inline PcxHeader PcxWindow(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
+    return {0, 0, uint16_t(width - 1), uint16_t(height - 1), bytesPerLine};
+}
+
 // Header, the encoded stream as given, the marker byte and the palette.
 inline Bytes PcxFile(const PcxHeader &h, const Bytes &encoded, const PcxPalette &pal) {
     Bytes out(128, 0);
@@ -194,6 +199,18 @@ inline Bytes PcxEncode(const Bytes &stream, uint32_t bytesPerLine, std::mt19937 
         i = j;
     }
     return out;
+}
+
+// A picture's stream of indices, bytes-per-line wide, with runs so the encoder has some.
+inline Bytes RandomStream(uint32_t bytesPerLine, uint32_t lines, std::mt19937 &rng) {
+    Bytes stream;
+    while (stream.size() < size_t(bytesPerLine) * lines) {
+        const uint8_t index = uint8_t(rng());
+        for (uint32_t k = 1 + rng() % (rng() % 4 == 0 ? 90 : 3); k > 0; --k)
+            stream.push_back(index);
+    }
+    stream.resize(size_t(bytesPerLine) * lines);
+    return stream;
 }
 
 // ---- References ------------------------------------------------------------------------------
