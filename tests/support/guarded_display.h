@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ios>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tavrine_host.h"
@@ -16,6 +17,14 @@
 namespace tavrine_test {
 
 inline constexpr uint16_t kCanary = 0xA5C3;
+
+// A pixel value as a failure message shows it. (An AssertionResult streams each value on its own,
+// so a std::hex would not carry over to the next one.)
+inline std::string Hex(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(value));
+    return text;
+}
 
 class GuardedDisplay {
   public:
@@ -75,8 +84,8 @@ class GuardedDisplay {
             if (!isPixel_[i] && memory_[i] != kCanary) {
                 return testing::AssertionFailure()
                        << "the unit at index " << int64_t(i) - origin_
-                       << " from the surface, outside the display, holds 0x" << std::hex
-                       << memory_[i] << " instead of the canary 0x" << kCanary;
+                       << " from the surface, outside the display, holds " << Hex(memory_[i])
+                       << " instead of the canary " << Hex(kCanary);
             }
         }
         return testing::AssertionSuccess();
@@ -136,10 +145,9 @@ inline testing::AssertionResult SamePixels(const GuardedDisplay &got, const Guar
     }
     if (differing == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "pixel (" << firstX << ", " << firstY << ") is 0x" << std::hex
-           << got.at(firstX, firstY) << ", expected 0x" << want.at(firstX, firstY) << std::dec
-           << " (" << differing << " of " << size_t(got.width()) * got.height()
-           << " pixels differ)";
+           << "pixel (" << firstX << ", " << firstY << ") is " << Hex(got.at(firstX, firstY))
+           << ", expected " << Hex(want.at(firstX, firstY)) << " (" << differing << " of "
+           << size_t(got.width()) * got.height() << " pixels differ)";
 }
 
 // The same over the whole buffer, guard units included, for writes the pitches put off the
@@ -157,9 +165,9 @@ inline testing::AssertionResult SameMemory(const GuardedDisplay &got, const Guar
     if (differing == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "the unit at index " << first << " from the surface ("
-           << (got.isPixel(first) ? "a pixel" : "outside the display") << ") is 0x" << std::hex
-           << got.unit(first) << ", expected 0x" << want.unit(first) << std::dec << " ("
-           << differing << " units differ)";
+           << (got.isPixel(first) ? "a pixel" : "outside the display") << ") is "
+           << Hex(got.unit(first)) << ", expected " << Hex(want.unit(first)) << " (" << differing
+           << " units differ)";
 }
 
 // Packs as the display formats do, for expected values written the way a reader thinks of them.
