@@ -173,6 +173,59 @@ TEST_F(LoadPCX, TruncatedFileDrawsWhatItHolds) {
     ExpectLikeReference(PcxFile(PcxWindow(9, 6, 10), {0xC5}, TestPalette()), "a run without index");
 }
 
+// The stream is read a block of 4096 bytes at a time, so a run's code can be the last byte of one
+// block and its index the first of the next. One single index and then nothing but two-byte runs
+// puts a run code at every odd offset of the data, so on the last byte of every block, whether
+// the blocks start at the data (offset 128) or at multiples of 4096 in the file. The runs at the
+// first boundaries have indices of 192 and above, which would draw as runs of their own if they
+// were taken for codes, and one is a run of length 0.
+TEST_F(LoadPCX, RunSplitAcrossReadBlocksDrawsItsIndex) {
+    constexpr uint32_t kWidth = 64;
+    const PcxPalette palette = TestPalette();
+    Bytes encoded = {0x11}, decoded = {0x11};
+    std::mt19937 rng(4096);
+    while (encoded.size() < 3 * 4096) {
+        uint8_t count = uint8_t(1 + rng() % 3), index = uint8_t(rng());
+        // The last byte of the first block, counted from the data's start or from the file's.
+        if (encoded.size() == 4095) count = 42, index = 0xC7;
+        if (encoded.size() == 4096 - 129) count = 0, index = 0xC3;
+        encoded.insert(encoded.end(), {uint8_t(0xC0 | count), index});
+        decoded.insert(decoded.end(), count, index);
+    }
+    while (decoded.size() % kWidth != 0) {
+        encoded.push_back(0x22);
+        decoded.push_back(0x22);
+    }
+    ASSERT_EQ(encoded[4095], 0xC0 | 42);
+    ASSERT_EQ(encoded[4096], 0xC7);
+    ASSERT_EQ(encoded[4096 - 129], 0xC0);
+    ASSERT_EQ(encoded[4096 - 128], 0xC3);
+    const uint32_t height = uint32_t(decoded.size() / kWidth);
+    const Bytes file = PcxFile(PcxWindow(kWidth, uint16_t(height), kWidth), encoded, palette);
+    ASSERT_GT(file.size(), 128u + 3 * 4096);
+
+    const TempFile f(file);
+    GuardedDisplay got(kWidth, height + 2), want(kWidth, height + 2);
+    ASSERT_TRUE(want.Install());
+    for (size_t n = 0; n < decoded.size(); ++n) {
+        const Rgb c = palette[decoded[n]];
+        Tavrine_SetPixel(want.surface(), uint32_t(n % kWidth), uint32_t(n / kWidth), c.r, c.g, c.b);
+    }
+    ASSERT_TRUE(got.Install());
+    EXPECT_EQ(Tavrine_LoadPCX(f.path(), got.surface()), 1);
+    EXPECT_TRUE(SamePixels(got, want));
+    EXPECT_TRUE(got.GuardsIntact());
+    // In every mode and format too, on a display tall enough for the lines that hold the split
+    // runs: decoding stops at the last visible line.
+    for (int32_t mode : kEveryMode) {
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            ExpectSameAsReference(file, Tavrine_LoadPCX, ReferencePcx,
+                                  {kWidth, height, 2, 2 * kWidth + 6}, format, mode,
+                                  "runs split across blocks");
+        }
+    }
+}
+
 TEST_F(LoadPCX, FilesOfManyBlocksReadTheSame) {
     // The palette lies blocks away from the header, runs straddle block boundaries, and long
     // stretches of lines are beyond the display.
