@@ -116,6 +116,29 @@ TEST_F(FrameTest, CallersModeIsBackAfterTheSolidUncheckedMeter) {
     EXPECT_EQ(d.at(0, 5), tavrine_test::Rgb565(15, 31, 15));
 }
 
+// The meter is drawn unchecked and solid whatever the caller's mode, and then that mode is back,
+// checked or not, blended or not. Unchecked, a write at x = 240 of row 4 lands on (0, 5).
+TEST_F(FrameTest, EveryCallersModeIsBackAfterTheMeter) {
+    for (int32_t mode :
+         {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA, DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA}) {
+        GuardedDisplay d(240, 320);
+        ASSERT_TRUE(d.Install());
+        d.Fill(0xFFFF);
+        Tavrine_SetDrawMode(mode);
+        Tavrine_SetAlpha(128);
+        uint16_t *surface = Frame(40, 10);
+        Tavrine_EndDraw(&surface, 1);
+        ExpectBar(d, 59);
+        const uint16_t drawn = (mode & DM_ALPHA) ? tavrine_test::Rgb565(15, 31, 15) : 0xFFFF;
+        d.at(0, 5) = 0;
+        Tavrine_SetPixel(surface, 240, 4, 255, 255, 255);
+        EXPECT_EQ(d.at(0, 5), (mode & DM_CLIP) ? 0 : drawn) << "mode " << mode;
+        d.at(0, 6) = 0;
+        Tavrine_SetPixel(surface, 0, 6, 255, 255, 255);
+        EXPECT_EQ(d.at(0, 6), drawn) << "mode " << mode;
+    }
+}
+
 TEST_F(FrameTest, SmallDisplaysGetOnlyWhatFits) {
     const struct { uint32_t w, h; } sizes[] = {{1, 8}, {2, 8}, {3, 8}, {16, 1}, {16, 2}, {16, 3}};
     for (const auto &s : sizes) {

@@ -48,8 +48,10 @@ TEST_F(Clear, FillsEveryPixelWhateverTheMode) {
 }
 
 TEST_F(Clear, FollowsPitchesOfOtherLayouts) {
-    constexpr Layout layouts[] = {
-        {5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2}, {3, 2, 4, 24}};
+    // The last two are padded although one pitch equals the other side of the display: rows of
+    // 5 units holding 3 pixels, columns of 5 units holding 3. Neither is one block of memory.
+    constexpr Layout layouts[] = {{5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2},
+                                  {3, 2, 4, 24}, {3, 5, 2, 10}, {5, 3, 10, 2}};
     for (const auto &l : layouts) {
         GuardedDisplay d(l.w, l.h, TAVRINE_FORMAT_555, l.xPitch, l.yPitch);
         ASSERT_TRUE(d.Install());
