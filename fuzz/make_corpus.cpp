@@ -396,6 +396,14 @@ std::map<std::string, Bytes> PcxSeeds() {
         literal.push_back(uint8_t(i % 191));
     seeds["several_blocks"] =
         Cat(ImagePrefix(40, 30, true, kLayoutPacked, 200), Pcx(0, 0, 99, 49, 100, literal));
+    // A run whose code ends one read block and whose index starts the next: one single index,
+    // then only two-byte runs (of 1 to 3 indices of 192 and above), puts a run code on the last
+    // byte of every block. The visible lines take up the whole stream, past the second block.
+    Bytes split = {0x11};
+    for (unsigned i = 0; split.size() < 3 * 4096; ++i)
+        split.insert(split.end(), {uint8_t(0xC1 + i % 3), uint8_t(0xC0 + i * 13 % 64)});
+    seeds["run_split_across_blocks"] =
+        Cat(ImagePrefix(48, 40, false, kLayoutPacked, 255), Pcx(0, 0, 47, 29, 400, split));
     seeds["huge_display"] = Cat(HugeImagePrefix(0xFFFFFFFF, 100, false, 128),
                                 Pcx(0, 0, 65535, 3, 65535, {0xFF, 9, 0xC2, 0xD0, 7}));
     Bytes tooShort = Pcx(0, 0, 1, 1, 2, {1, 2, 3, 4});

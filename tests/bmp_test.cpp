@@ -1,9 +1,11 @@
 // The BMP loader: what it draws from ordinary files, and that no file makes it draw anywhere but
-// on the display or keep going longer than the file lasts.
+// on the display or keep going longer than the file lasts. What it shares with the PCX loader is
+// tested over both in loader_test.cpp.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/image_files.h"
 #include "tavrine.h"
@@ -13,11 +15,13 @@ using namespace tavrine_test;
 
 namespace {
 
+class LoadBMP : public DrawStateTest {};
+
 void ExpectLikeReference(const Bytes &file, const std::string &what) {
     ExpectSameAsReferenceEverywhere(file, Tavrine_LoadBMP, ReferenceBmp, what);
 }
 
-TEST(LoadBMP, StoredRowsGoBottomUpInBlueGreenRedOrder) {
+TEST_F(LoadBMP, StoredRowsGoBottomUpInBlueGreenRedOrder) {
     // 2 x 2: each row 6 pixel bytes and 2 bytes of padding.
     Bytes file = BmpHeader(2, 2, 54);
     file.insert(file.end(), {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x99, 0x99,    // y = 1
@@ -37,7 +41,7 @@ TEST(LoadBMP, StoredRowsGoBottomUpInBlueGreenRedOrder) {
     }
 }
 
-TEST(LoadBMP, RowsOfTwelveBytesHaveNoPadding) {
+TEST_F(LoadBMP, RowsOfTwelveBytesHaveNoPadding) {
     const Picture p = RandomPicture(4, 2, 1);
     const Bytes file = BmpFile(p);
     ASSERT_EQ(file.size(), 54u + 2 * 12);
@@ -52,7 +56,7 @@ TEST(LoadBMP, RowsOfTwelveBytesHaveNoPadding) {
         }
 }
 
-TEST(LoadBMP, EveryRowLengthAndModeMatchesPixelByPixelDrawing) {
+TEST_F(LoadBMP, EveryRowLengthAndModeMatchesPixelByPixelDrawing) {
     // Widths 1 to 8 give every amount of padding; 17 x 13 is larger than every display shape.
     for (uint32_t width = 1; width <= 8; ++width) {
         ExpectLikeReference(BmpFile(RandomPicture(width, 3, width)),
@@ -63,39 +67,7 @@ TEST(LoadBMP, EveryRowLengthAndModeMatchesPixelByPixelDrawing) {
                         "17x13 top-down");
 }
 
-TEST(LoadBMP, UnreadableFilesReturnZeroAndDrawNothing) {
-    const std::string missing = testing::TempDir() + "tavrine_no_such_file.bmp";
-    for (const char *path : {missing.c_str(), static_cast<const char *>(nullptr), "/"}) {
-        GuardedDisplay d(8, 8);
-        ASSERT_TRUE(d.Install());
-        d.Fill(0x1234);
-        EXPECT_EQ(Tavrine_LoadBMP(path, d.surface()), 0) << (path ? path : "null");
-        EXPECT_EQ(d.CountNot(0x1234), 0u);
-        EXPECT_TRUE(d.GuardsIntact());
-    }
-}
-
-TEST(LoadBMP, WideImageIsClippedAndKeepsItsRowsInPlace) {
-    const Picture p = RandomPicture(300, 4, 7);
-    const TempFile f(BmpFile(p));
-    for (int32_t mode : {DM_CLIP | DM_SOLID, DM_NOCLIP | DM_SOLID}) {
-        GuardedDisplay d(240, 320);
-        ASSERT_TRUE(d.Install());
-        Tavrine_SetDrawMode(mode);
-        ASSERT_EQ(Tavrine_LoadBMP(f.path(), d.surface()), 1);
-        for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 240; ++x) {
-                const Rgb c = p.at(x, y);
-                ASSERT_EQ(d.at(x, y), Rgb565(c.r >> 3, c.g >> 2, c.b >> 3)) << x << "," << y;
-            }
-        for (uint32_t y = 4; y < 320; ++y)
-            for (uint32_t x = 0; x < 240; ++x)
-                ASSERT_EQ(d.at(x, y), 0) << x << "," << y;
-        EXPECT_TRUE(d.GuardsIntact());
-    }
-}
-
-TEST(LoadBMP, EmptyImageDrawsNothing) {
+TEST_F(LoadBMP, EmptyImageDrawsNothing) {
     for (const auto &[width, height] : {std::pair{0u, 5u}, {5u, 0u}, {0u, 0u}}) {
         Bytes file = BmpHeader(width, height, 54);
         file.resize(file.size() + 64, 0xAB);
@@ -107,21 +79,7 @@ TEST(LoadBMP, EmptyImageDrawsNothing) {
     }
 }
 
-TEST(LoadBMP, FileShorterThanItsHeaderReturnsZero) {
-    const Bytes whole = BmpFile(RandomPicture(3, 3, 3));
-    for (size_t cut = 0; cut < 54; ++cut) {
-        const TempFile f(Bytes(whole.begin(), whole.begin() + cut));
-        for (int32_t mode : kEveryMode) {
-            GuardedDisplay d(8, 8);
-            ASSERT_TRUE(d.Install());
-            Tavrine_SetDrawMode(mode);
-            EXPECT_EQ(Tavrine_LoadBMP(f.path(), d.surface()), 0) << cut;
-            EXPECT_EQ(d.CountNot(0), 0u) << cut;
-        }
-    }
-}
-
-TEST(LoadBMP, TruncatedFileDrawsTheWholePixelsItHolds) {
+TEST_F(LoadBMP, TruncatedFileDrawsTheWholePixelsItHolds) {
     // 5 x 4: rows of 15 pixel bytes and one byte of padding. Cut after the first stored row and
     // 7 bytes of the second: row 3 whole and two pixels of row 2.
     const Picture p = RandomPicture(5, 4, 11);
@@ -135,19 +93,11 @@ TEST(LoadBMP, TruncatedFileDrawsTheWholePixelsItHolds) {
     const Rgb last = p.at(1, 2);
     EXPECT_EQ(d.at(1, 2), Rgb565(last.r >> 3, last.g >> 2, last.b >> 3));
     EXPECT_EQ(d.at(2, 2), 0x0821);
-
-    // Every cut point, in both row orders and in the larger header's layout.
-    for (const BmpOptions &o :
-         {BmpOptions{}, BmpOptions().TopDown(), BmpOptions().InfoHeader(124)}) {
-        const Bytes file = BmpFile(p, o);
-        for (size_t cut = 54; cut <= file.size(); ++cut) {
-            ExpectLikeReference(Bytes(file.begin(), file.begin() + cut),
-                                "cut at " + std::to_string(cut));
-        }
-    }
+    // Every cut point, in both row orders and in the larger header's layout:
+    // Loader.TruncatedFileDrawsWhatItHolds.
 }
 
-TEST(LoadBMP, PixelsStartAtTheDataOffsetWhenItLiesInTheFile) {
+TEST_F(LoadBMP, PixelsStartAtTheDataOffsetWhenItLiesInTheFile) {
     const Picture p = RandomPicture(6, 5, 21);
     const struct {
         const char *what;
@@ -180,7 +130,7 @@ TEST(LoadBMP, PixelsStartAtTheDataOffsetWhenItLiesInTheFile) {
     }
 }
 
-TEST(LoadBMP, NegativeHeightIsATopDownFile) {
+TEST_F(LoadBMP, NegativeHeightIsATopDownFile) {
     const Picture p = RandomPicture(5, 3, 31);
     const TempFile f(BmpFile(p, BmpOptions().TopDown()));
     GuardedDisplay got(8, 8), want(8, 8);
@@ -203,7 +153,7 @@ TEST(LoadBMP, NegativeHeightIsATopDownFile) {
     ExpectLikeReference(one, "height -1");
 }
 
-TEST(LoadBMP, HostileDimensionsStayOnTheDisplayAndEnd) {
+TEST_F(LoadBMP, HostileDimensionsStayOnTheDisplayAndEnd) {
     const struct {
         uint32_t width, heightField;
         size_t dataBytes;
@@ -228,7 +178,7 @@ TEST(LoadBMP, HostileDimensionsStayOnTheDisplayAndEnd) {
     }
 }
 
-TEST(LoadBMP, FilesOfManyBlocksReadTheSame) {
+TEST_F(LoadBMP, FilesOfManyBlocksReadTheSame) {
     // Pixels straddle block boundaries, long stretches off the display are skipped, and in the
     // tall file the rows below the display are passed over before the first visible one.
     const struct {
@@ -248,50 +198,14 @@ TEST(LoadBMP, FilesOfManyBlocksReadTheSame) {
     }
 }
 
-TEST(LoadBMP, MatchesPixelByPixelDrawingOnRandomFiles) {
-    std::mt19937 rng(4242);
-    for (int i = 0; i < 200; ++i) {
-        const Picture p = RandomPicture(rng() % 24, rng() % 20, rng());
-        BmpOptions o;
-        o.infoHeaderBytes = rng() % 2 ? 124 : 40;
-        o.topDown = rng() % 2;
-        o.gapBytes = rng() % 3 == 0 ? rng() % 9 : 0;
-        Bytes file = BmpFile(p, o);
-        if (rng() % 3 == 0) file.resize(54 + rng() % (file.size() - 53));
-        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-        const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-        ExpectSameAsReference(file, Tavrine_LoadBMP, ReferenceBmp, shape, format,
-                              kEveryMode[rng() % 4], "random file " + std::to_string(i));
-    }
-}
-
-TEST(LoadBMP, DrawsWhatCommonToolsDecode) {
-    const std::optional<Picture> p = ReadPpm(TestDataPath("picture.ppm"));
-    ASSERT_TRUE(p.has_value());
-    for (const char *name : {"imagemagick.bmp", "netpbm.bmp", "pillow.bmp"}) {
-        ExpectDrawsPicture(Tavrine_LoadBMP, TestDataPath(name), *p);
-    }
+// The common tools' files are drawn in the loaders' common tests; ImageMagick's stands for the
+// larger header there.
+TEST_F(LoadBMP, ImageMagickFileHasTheLargerHeader) {
     // ImageMagick's default layout: a 124-byte header and the pixels at 138.
     const Bytes im = ReadFileBytes(TestDataPath("imagemagick.bmp"));
     ASSERT_GE(im.size(), 54u);
     EXPECT_EQ(im[10], 138);
     EXPECT_EQ(im[14], 124);
-}
-
-TEST(LoadBMP, ClosesEveryFile) {
-    const Bytes whole = BmpFile(RandomPicture(9, 9, 9));
-    const TempFile good(whole), shortHeader(Bytes(whole.begin(), whole.begin() + 20)),
-        shortPixels(Bytes(whole.begin(), whole.begin() + 100));
-    GuardedDisplay d(8, 8);
-    ASSERT_TRUE(d.Install());
-    const size_t before = OpenFileCount();
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(Tavrine_LoadBMP(good.path(), d.surface()), 1);
-        EXPECT_EQ(Tavrine_LoadBMP(shortHeader.path(), d.surface()), 0);
-        EXPECT_EQ(Tavrine_LoadBMP(shortPixels.path(), d.surface()), 1);
-        EXPECT_EQ(Tavrine_LoadBMP("/", d.surface()), 0);
-    }
-    EXPECT_EQ(OpenFileCount(), before);
 }
 
 }  // namespace

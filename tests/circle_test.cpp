@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/configurations.h"
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/plain_walks.h"
 #include "support/plot_counts.h"
@@ -25,11 +26,15 @@ using tavrine_test::Layout;
 using tavrine_test::PassPoints;
 using tavrine_test::Point;
 using tavrine_test::PointsOf;
+using tavrine_test::SamePixels;
+using tavrine_test::SamePlots;
 using tavrine_test::Tally;
 using tavrine_test::WalkCircle;
 using tavrine_test::WalkPasses;
 
 namespace {
+
+class Circle : public tavrine_test::DrawStateTest {};
 
 std::vector<Point> CirclePlots(uint32_t cx, uint32_t cy, uint32_t radius) {
     std::vector<Point> plots;
@@ -138,7 +143,7 @@ Point CentreThrough(int64_t px, int64_t py, uint32_t radius, Rng &rng) {
     return {uint32_t(px - dx), uint32_t(py - dy)};
 }
 
-TEST(Circle, SmallRadiiPlotTheirRepeats) {
+TEST_F(Circle, SmallRadiiPlotTheirRepeats) {
     const struct {
         uint32_t radius;
         std::vector<Point> plots;
@@ -174,10 +179,11 @@ TEST(Circle, SmallRadiiPlotTheirRepeats) {
     GuardedDisplay d(24, 24);
     for (const auto &c : cases) {
         for (bool clip : {true, false}) {
-            EXPECT_EQ(CountPlots(
-                          d, clip,
-                          [&](uint16_t *s) { Tavrine_Circle(s, 10, 10, c.radius, 255, 255, 255); }),
-                      Tally(c.plots))
+            EXPECT_TRUE(SamePlots(CountPlots(d, clip,
+                                             [&](uint16_t *s) {
+                                                 Tavrine_Circle(s, 10, 10, c.radius, 255, 255, 255);
+                                             }),
+                                  Tally(c.plots)))
                 << "radius " << c.radius;
         }
     }
@@ -186,12 +192,12 @@ TEST(Circle, SmallRadiiPlotTheirRepeats) {
         EXPECT_EQ(CirclePlots(10, 10, c.radius), c.plots);
 }
 
-TEST(Circle, CheckedModesDropWrappedPoints) {
+TEST_F(Circle, CheckedModesDropWrappedPoints) {
     GuardedDisplay d(16, 16);
     const std::vector<Point> kept = CirclePlotsOn(16, 16, 2, 2, 5);
     const auto counts =
         CountPlots(d, true, [](uint16_t *s) { Tavrine_Circle(s, 2, 2, 5, 255, 255, 255); });
-    EXPECT_EQ(counts, Tally(kept));
+    EXPECT_TRUE(SamePlots(counts, Tally(kept)));
     // The right and lower arcs are there, every point left of or above the corner is not.
     EXPECT_TRUE(counts.count({7, 2}) && counts.count({2, 7}));
     EXPECT_LT(kept.size(), CirclePlots(2, 2, 5).size());
@@ -200,7 +206,7 @@ TEST(Circle, CheckedModesDropWrappedPoints) {
 // Random circles in every mode, format and layout, drawn on top of each other so that blend
 // repeats and their order across circles show, against the reference walk plotted pixel by
 // pixel. Unchecked modes keep every circle on the display.
-TEST(Circle, AgreesWithTheReferenceWalk) {
+TEST_F(Circle, AgreesWithTheReferenceWalk) {
     constexpr Layout layouts[] = {
         {41, 29, 2, 82}, {41, 29, -2, 82}, {29, 41, -82, 2}, {21, 13, 2, 64}};
     std::mt19937 rng(5);
@@ -224,17 +230,16 @@ TEST(Circle, AgreesWithTheReferenceWalk) {
                                [&](uint16_t *s) { Tavrine_Circle(s, cx, cy, radius, r, g, b); }));
             ASSERT_TRUE(DrawOn(plain, config.mode,
                                [&](uint16_t *s) { PlotWalk(s, cx, cy, radius, r, g, b); }));
-            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+            ASSERT_TRUE(SamePixels(fast, plain))
                 << "circle " << i << " at " << int32_t(cx) << "," << int32_t(cy) << " radius "
                 << radius << " mode " << config.mode << " format " << config.format;
         }
         EXPECT_TRUE(fast.GuardsIntact());
         EXPECT_NE(fast.CountNot(0), 0u);
     });
-    Tavrine_SetAlpha(255);
 }
 
-TEST(Circle, ClosedFormFindsEveryPassOfTheWalk) {
+TEST_F(Circle, ClosedFormFindsEveryPassOfTheWalk) {
     std::vector<uint32_t> radii = {1000, 4097, 65535, 65536, 999999, 1 << 20};
     for (uint32_t r = 0; r <= 300; ++r)
         radii.push_back(r);
@@ -253,7 +258,7 @@ TEST(Circle, ClosedFormFindsEveryPassOfTheWalk) {
 // The checked modes start the walk part-way. A one-pixel display placed on one point of one pass
 // (each of its four kinds of coordinates in turn) must receive exactly the plots the whole walk
 // puts there: that pass's, and any other pass's that coincide with it.
-TEST(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
+TEST_F(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
     GuardedDisplay d(1, 1);
     std::mt19937 rng(9);
     std::vector<uint32_t> radii = {4096, 65537, (1 << 20) - 1};
@@ -300,7 +305,7 @@ TEST(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
 
 // Circles of radii up to 2^20, through the display or anywhere, against the plain walk through
 // the checked writers, drawn on top of each other in both checked modes and formats.
-TEST(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
+TEST_F(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
     constexpr Layout layouts[] = {{41, 29, 2, 82}, {29, 41, -82, 2}};
     std::mt19937 rng(21);
     ForEachConfiguration(layouts, kCheckedModes, [&](const Configuration &config) {
@@ -323,19 +328,18 @@ TEST(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
             ASSERT_TRUE(DrawOn(plain, config.mode, [&](uint16_t *s) {
                 PlotWalk(s, c.first, c.second, radius, r, g, b);
             }));
-            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+            ASSERT_TRUE(SamePixels(fast, plain))
                 << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
                 << " radius " << radius << " mode " << config.mode << " format " << config.format;
         }
         EXPECT_GT(drawn, 15);
         EXPECT_TRUE(fast.GuardsIntact());
     });
-    Tavrine_SetAlpha(255);
 }
 
 // Radii up to 2^30. Walking them in full would take seconds each; these are drawn by the
 // thousand, so the test only finishes if the checked modes skip the passes off the display.
-TEST(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
+TEST_F(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
     // At the largest radius, centred 2^30 - 20 rows above the display: y stays at the radius
     // while i^2 < radius (the decision term is (i + 1)^2 - radius until then), so the first
     // passes draw row 20 outwards from x = 30 (twice at 30: i = 0 has two points there) and all
@@ -346,11 +350,12 @@ TEST(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
         std::vector<Point> row20 = {{30, 20}};
         for (uint32_t x = 0; x < 64; ++x)
             row20.push_back({x, 20});
-        EXPECT_EQ(CountPlots(d, true,
-                             [&](uint16_t *s) {
-                                 Tavrine_Circle(s, 30, 20 - radius, radius, 255, 255, 255);
-                             }),
-                  Tally(row20));
+        EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                         [&](uint16_t *s) {
+                                             Tavrine_Circle(s, 30, 20 - radius, radius, 255, 255,
+                                                            255);
+                                         }),
+                              Tally(row20)));
     }
 
     std::mt19937 rng(33);
@@ -373,19 +378,17 @@ TEST(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
         ASSERT_TRUE(DrawOn(closed, mode, [&](uint16_t *s) {
             ClosedFormCircle(s, c.first, c.second, radius, r, g, b);
         }));
-        ASSERT_EQ(fast.Pixels(), closed.Pixels())
-            << "circle " << n << " at " << int32_t(c.first) << "," << int32_t(c.second)
-            << " radius " << radius;
+        ASSERT_TRUE(SamePixels(fast, closed)) << "circle " << n << " at " << int32_t(c.first) << ","
+                                              << int32_t(c.second) << " radius " << radius;
     }
     EXPECT_GT(drawn, 1000);
     EXPECT_TRUE(fast.GuardsIntact());
-    Tavrine_SetAlpha(255);
 }
 
 // A display 2^32 - 1 pixels wide (or high) takes every coordinate but one on that axis, so the
 // clip's runs cover almost everything and wrap. With both pitches 0 every pixel is one unit of
 // memory, which counts the writes.
-TEST(Circle, HugeDisplayKeepsWhatItsWriterAccepts) {
+TEST_F(Circle, HugeDisplayKeepsWhatItsWriterAccepts) {
     const struct {
         bool wide;
         uint32_t cx, cy, radius;
@@ -402,7 +405,6 @@ TEST(Circle, HugeDisplayKeepsWhatItsWriterAccepts) {
         Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
         Tavrine_SetAlpha(0);
         Tavrine_Circle(&memory[1], c.cx, c.cy, c.radius, 255, 255, 255);
-        Tavrine_SetAlpha(255);
         int expected = 0;
         WalkCircle(c.cx, c.cy, c.radius,
                    [&](uint32_t x, uint32_t y) { expected += x < w && y < h; });

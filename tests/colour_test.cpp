@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -16,6 +17,8 @@
 using tavrine_test::GuardedDisplay;
 
 namespace {
+
+class ColourCalls : public tavrine_test::DrawStateTest {};
 
 using Conversion = void (*)(uint32_t, uint32_t, uint32_t, unsigned char *, unsigned char *,
                             unsigned char *);
@@ -386,7 +389,7 @@ TEST(ColourEdges, HsvLargestChannelIsTheValue) {
 
 // ---- Calling conventions -----------------------------------------------------------------------
 
-TEST(ColourCalls, OnlyTheLowByteOfEachArgumentCounts) {
+TEST_F(ColourCalls, OnlyTheLowByteOfEachArgumentCounts) {
     std::mt19937 random(5);
     for (const Model &m : kModels) {
         for (int i = 0; i < 20000; ++i) {
@@ -399,7 +402,7 @@ TEST(ColourCalls, OnlyTheLowByteOfEachArgumentCounts) {
 
 // The outputs are stored in argument order: with two or three pointers to one byte, the byte
 // ends up holding the last of them.
-TEST(ColourCalls, OutputsAreWrittenInArgumentOrder) {
+TEST_F(ColourCalls, OutputsAreWrittenInArgumentOrder) {
     const struct {
         Conversion convert;
         uint32_t x, y, z;  // three different outputs
@@ -429,7 +432,7 @@ TEST(ColourCalls, OutputsAreWrittenInArgumentOrder) {
 
 // The conversions leave the library as they found it: a blended, checked drawing session with
 // conversions in between ends exactly like the same session without them.
-TEST(ColourCalls, LeaveTheDrawingStateAlone) {
+TEST_F(ColourCalls, LeaveTheDrawingStateAlone) {
     const auto session = [](bool convert) {
         // Padded rows: x = 4 to 7 lie in the padding, outside the display but inside the buffer.
         GuardedDisplay d(4, 4, TAVRINE_FORMAT_565, 2, 16);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/image_files.h"
 #include "support/plain_walks.h"
@@ -222,8 +223,16 @@ class Sequence {
         return what.str();
     }
 
-    bool Same() const { return fast_.Pixels() == plain_.Pixels(); }
-    bool GuardsIntact() const { return fast_.GuardsIntact() && plain_.GuardsIntact(); }
+    // The two surfaces hold the same pixels.
+    testing::AssertionResult Same() const { return tavrine_test::SamePixels(fast_, plain_); }
+    // Neither surface was written outside its display.
+    testing::AssertionResult GuardsIntact() const {
+        testing::AssertionResult fast = fast_.GuardsIntact();
+        if (!fast) return fast << " (library's calls)";
+        testing::AssertionResult plain = plain_.GuardsIntact();
+        if (!plain) return plain << " (pixel-by-pixel path)";
+        return testing::AssertionSuccess();
+    }
 
   private:
     bool Clipped() const { return (mode_ & DM_CLIP) != 0; }
@@ -390,7 +399,17 @@ class Sequence {
     int32_t mode_;
 };
 
-TEST(Equivalence, FastPathsMatchThePixelByPixelPath) {
+class Equivalence : public tavrine_test::DrawStateTest {
+  protected:
+    void TearDown() override {
+        TavrineHost_SetTickSource(nullptr);
+        DrawStateTest::TearDown();
+    }
+};
+
+// After every call both the pixels and the guards are checked, so that a difference or a stray
+// write is reported with the call that made it.
+TEST_F(Equivalence, FastPathsMatchThePixelByPixelPath) {
     Glyphs();
     TavrineHost_SetTickSource(Now);
     uint32_t seed = 2024;
@@ -402,12 +421,12 @@ TEST(Equivalence, FastPathsMatchThePixelByPixelPath) {
                 ASSERT_TRUE(sequence.Same())
                     << call << " (step " << i << ") on " << l.w << "x" << l.h << " pitches "
                     << l.xPitch << ", " << l.yPitch << ", format " << format;
+                ASSERT_TRUE(sequence.GuardsIntact())
+                    << call << " (step " << i << ") on " << l.w << "x" << l.h << " pitches "
+                    << l.xPitch << ", " << l.yPitch << ", format " << format;
             }
-            EXPECT_TRUE(sequence.GuardsIntact()) << l.w << "x" << l.h;
         }
     }
-    TavrineHost_SetTickSource(nullptr);
-    Tavrine_SetAlpha(255);
 }
 
 }  // namespace

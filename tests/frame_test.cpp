@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -22,10 +23,14 @@ uint32_t ScriptedTicks() {
     return g_last;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public tavrine_test::DrawStateTest {
   protected:
-    void SetUp() override { TavrineHost_SetTickSource(ScriptedTicks); }
+    void SetUp() override {
+        DrawStateTest::SetUp();
+        TavrineHost_SetTickSource(ScriptedTicks);
+    }
     void TearDown() override {
+        DrawStateTest::TearDown();
         TavrineHost_SetTickSource(nullptr);
         g_readings.clear();
     }
@@ -109,7 +114,29 @@ TEST_F(FrameTest, CallersModeIsBackAfterTheSolidUncheckedMeter) {
     EXPECT_EQ(d.at(0, 5), 0);
     Tavrine_SetPixel(surface, 0, 5, 255, 255, 255);
     EXPECT_EQ(d.at(0, 5), tavrine_test::Rgb565(15, 31, 15));
-    Tavrine_SetAlpha(255);
+}
+
+// The meter is drawn unchecked and solid whatever the caller's mode, and then that mode is back,
+// checked or not, blended or not. Unchecked, a write at x = 240 of row 4 lands on (0, 5).
+TEST_F(FrameTest, EveryCallersModeIsBackAfterTheMeter) {
+    for (int32_t mode :
+         {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA, DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA}) {
+        GuardedDisplay d(240, 320);
+        ASSERT_TRUE(d.Install());
+        d.Fill(0xFFFF);
+        Tavrine_SetDrawMode(mode);
+        Tavrine_SetAlpha(128);
+        uint16_t *surface = Frame(40, 10);
+        Tavrine_EndDraw(&surface, 1);
+        ExpectBar(d, 59);
+        const uint16_t drawn = (mode & DM_ALPHA) ? tavrine_test::Rgb565(15, 31, 15) : 0xFFFF;
+        d.at(0, 5) = 0;
+        Tavrine_SetPixel(surface, 240, 4, 255, 255, 255);
+        EXPECT_EQ(d.at(0, 5), (mode & DM_CLIP) ? 0 : drawn) << "mode " << mode;
+        d.at(0, 6) = 0;
+        Tavrine_SetPixel(surface, 0, 6, 255, 255, 255);
+        EXPECT_EQ(d.at(0, 6), drawn) << "mode " << mode;
+    }
 }
 
 TEST_F(FrameTest, SmallDisplaysGetOnlyWhatFits) {

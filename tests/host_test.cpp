@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -15,13 +16,15 @@ using tavrine_test::GuardedDisplay;
 
 namespace {
 
+class Host : public tavrine_test::DrawStateTest {};
+
 TavrineDisplayProperties Current() {
     TavrineDisplayProperties p{};
     EXPECT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
     return p;
 }
 
-TEST(Host, MemoryDisplayIsZeroedAndBackToBack) {
+TEST_F(Host, MemoryDisplayIsZeroedAndBackToBack) {
     ASSERT_EQ(TavrineHost_UseMemoryDisplay(320, 240, TAVRINE_FORMAT_555), 1);
     const TavrineDisplayProperties p = Current();
     EXPECT_EQ(p.width, 320u);
@@ -39,7 +42,7 @@ TEST(Host, MemoryDisplayIsZeroedAndBackToBack) {
     Tavrine_EndDraw(&surface, 0);
 }
 
-TEST(Host, UnusableSourcesKeepThePreviousOne) {
+TEST_F(Host, UnusableSourcesKeepThePreviousOne) {
     GuardedDisplay d(7, 5);
     ASSERT_TRUE(d.Install());
     TavrineDisplayProperties zero = d.props();
@@ -63,7 +66,7 @@ TEST(Host, UnusableSourcesKeepThePreviousOne) {
     EXPECT_EQ(TavrineHost_GetDisplayProperties(nullptr), 0);
 }
 
-TEST(Host, SwitchingSourceIsALoadNotification) {
+TEST_F(Host, SwitchingSourceIsALoadNotification) {
     GuardedDisplay d(8, 8);
     ASSERT_TRUE(d.Install());
     Tavrine_SetDrawMode(DM_NOCLIP | DM_SOLID);
@@ -96,7 +99,7 @@ std::string ProbeWith(const char *value, std::string *errors) {
     return out;
 }
 
-TEST(Host, EnvironmentChoosesTheDisplayAtLoad) {
+TEST_F(Host, EnvironmentChoosesTheDisplayAtLoad) {
     const struct {
         const char *value;
         const char *record;
@@ -109,6 +112,17 @@ TEST(Host, EnvironmentChoosesTheDisplayAtLoad) {
         {"memory:320x240", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:0x240:565", "240 320 2 480 16 128\n", "zero width or height"},
         {"memory:320x240:444", "240 320 2 480 16 128\n", "not memory:"},
+        // The format word is the whole rest of the value: nothing is accepted by its start.
+        {"memory:320x240:565x", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:5650", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:5655", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:555 ", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:565:555", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:55", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:56", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240x:565", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240 :565", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:-5x240:565", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:99999999999x1:565", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:50000x50000:565", "240 320 2 480 16 128\n", "too large"},
@@ -142,7 +156,7 @@ TEST(Host, EnvironmentChoosesTheDisplayAtLoad) {
 }
 
 // "fbdev" alone names the first frame-buffer device.
-TEST(Host, EnvironmentFbdevMeansTheFirstDevice) {
+TEST_F(Host, EnvironmentFbdevMeansTheFirstDevice) {
     if (FILE *f = fopen("/dev/fb0", "r")) {
         fclose(f);
         GTEST_SKIP() << "this machine has a /dev/fb0; its screen is not the test's to take";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/configurations.h"
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/plain_walks.h"
 #include "support/plot_counts.h"
@@ -24,9 +25,13 @@ using tavrine_test::kLayouts;
 using tavrine_test::Layout;
 using tavrine_test::PlainLine;
 using tavrine_test::Point;
+using tavrine_test::SamePixels;
+using tavrine_test::SamePlots;
 using tavrine_test::Tally;
 
 namespace {
+
+class Line : public tavrine_test::DrawStateTest {};
 
 // A coordinate that went below zero in the caller's arithmetic.
 constexpr uint32_t Neg(int32_t v) {
@@ -79,14 +84,15 @@ struct LineCase {
 void ExpectPlots(GuardedDisplay &d, const LineCase &c, bool clip) {
     const auto counts = CountPlots(
         d, clip, [&](uint16_t *s) { Tavrine_Line(s, c.x0, c.y0, c.x1, c.y1, 255, 255, 255); });
-    EXPECT_EQ(counts, Tally(c.plots)) << c.what << (clip ? " (checked)" : " (unchecked)");
+    EXPECT_TRUE(SamePlots(counts, Tally(c.plots)))
+        << c.what << (clip ? " (checked)" : " (unchecked)");
 }
 
 bool OnSigned31(const LineCase &c) {
     return std::max({c.x0, c.y0, c.x1, c.y1}) < 0x80000000u;
 }
 
-TEST(Line, WalksStepByStep) {
+TEST_F(Line, WalksStepByStep) {
     const LineCase cases[] = {
         {"x-major, err reaches dx without moving", 0, 0, 3, 1, {{1, 0}, {2, 0}, {3, 1}}},
         {"x-major, two moves", 0, 0, 4, 2, {{1, 0}, {2, 1}, {3, 1}, {4, 2}}},
@@ -117,7 +123,7 @@ TEST(Line, WalksStepByStep) {
     }
 }
 
-TEST(Line, ClipsAtEveryEdge) {
+TEST_F(Line, ClipsAtEveryEdge) {
     const LineCase cases[] = {
         {"across the left edge", Neg(-3), 2, 5, 2, Row(0, 5, 2)},
         {"out through the left edge", 5, 2, Neg(-3), 2, Row(4, 0, 2)},
@@ -148,7 +154,7 @@ TEST(Line, ClipsAtEveryEdge) {
         ExpectPlots(d, c, true);
 }
 
-TEST(Line, HeadToTailChainsPlotEachJointOnce) {
+TEST_F(Line, HeadToTailChainsPlotEachJointOnce) {
     GuardedDisplay d(16, 12);
     const auto chain = [](std::vector<Point> points) {
         return [points](uint16_t *s) {
@@ -167,8 +173,8 @@ TEST(Line, HeadToTailChainsPlotEachJointOnce) {
         EXPECT_TRUE(square.count(corner)) << corner.first << "," << corner.second;
     }
     // A single diagonal step stops beside its end point, so that joint is never drawn.
-    EXPECT_EQ(CountPlots(d, true, chain({{0, 0}, {1, 1}, {5, 1}})),
-              Tally({{0, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true, chain({{0, 0}, {1, 1}, {5, 1}})),
+                          Tally({{0, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}})));
     // Lines that cross blend twice where they meet.
     const auto cross = CountPlots(d, false, [](uint16_t *s) {
         Tavrine_Line(s, 0, 0, 8, 8, 255, 255, 255);
@@ -179,13 +185,13 @@ TEST(Line, HeadToTailChainsPlotEachJointOnce) {
         both.push_back({k, k});
     for (uint32_t k = 1; k <= 8; ++k)
         both.push_back({8 - k, k});
-    EXPECT_EQ(cross, Tally(both));
+    EXPECT_TRUE(SamePlots(cross, Tally(both)));
     EXPECT_EQ(cross.at({4, 4}), 2);
 }
 
 // The checked modes clip each line before walking it; that must draw what walking every step
 // through the checked writer draws, blend repeats and all. The unchecked modes walk every step.
-TEST(Line, AgreesWithThePlainWalk) {
+TEST_F(Line, AgreesWithThePlainWalk) {
     std::mt19937 rng(2024);
     int closedFormChecked = 0;
     ForEachConfiguration(kLayouts, kAllModes, [&](const Configuration &config) {
@@ -215,7 +221,7 @@ TEST(Line, AgreesWithThePlainWalk) {
                                [&](uint16_t *s) { Tavrine_Line(s, x0, y0, x1, y1, r, g, b); }));
             ASSERT_TRUE(DrawOn(plain, config.mode,
                                [&](uint16_t *s) { PlainLine(s, x0, y0, x1, y1, r, g, b); }));
-            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+            ASSERT_TRUE(SamePixels(fast, plain))
                 << "line " << i << " (" << int32_t(x0) << "," << int32_t(y0) << ")-(" << int32_t(x1)
                 << "," << int32_t(y1) << ") mode " << config.mode << " format " << config.format
                 << " pitches " << l.xPitch << "," << l.yPitch;
@@ -223,7 +229,7 @@ TEST(Line, AgreesWithThePlainWalk) {
                 ASSERT_TRUE(DrawOn(closed, config.mode, [&](uint16_t *s) {
                     ClosedFormLine(s, x0, y0, x1, y1, r, g, b);
                 }));
-                ASSERT_EQ(closed.Pixels(), plain.Pixels()) << "closed form, line " << i;
+                ASSERT_TRUE(SamePixels(closed, plain)) << "closed form, line " << i;
                 ++closedFormChecked;
             }
         }
@@ -231,34 +237,35 @@ TEST(Line, AgreesWithThePlainWalk) {
         EXPECT_NE(fast.CountNot(0), 0u);
     });
     EXPECT_GT(closedFormChecked, 0);
-    Tavrine_SetAlpha(255);
 }
 
 // Lines of up to 2^32 - 1 steps. Walking them in full would take seconds each; these are drawn by
 // the thousand, so the test only finishes if the checked modes skip the steps off the display.
-TEST(Line, WildLinesCostOnlyTheirOnScreenPart) {
+TEST_F(Line, WildLinesCostOnlyTheirOnScreenPart) {
     GuardedDisplay d(240, 320);
     std::vector<Point> row5 = Row(0, 239, 5), column7, diagonal;
     for (uint32_t y = 0; y < 320; ++y)
         column7.push_back({7, y});
     for (uint32_t k = 0; k < 240; ++k)
         diagonal.push_back({k, k});
-    EXPECT_EQ(CountPlots(d, true,
-                         [](uint16_t *s) {
-                             Tavrine_Line(s, Neg(-1000000000), 5, 1000000000, 5, 255, 255, 255);
-                         }),
-              Tally(row5));
-    EXPECT_EQ(CountPlots(d, true,
-                         [](uint16_t *s) {
-                             Tavrine_Line(s, 7, 0x7FFFFFFF, 7, 0x80000000, 255, 255, 255);
-                         }),
-              Tally(column7));
-    EXPECT_EQ(CountPlots(d, true,
-                         [](uint16_t *s) {
-                             Tavrine_Line(s, 0x80000000, 0x80000000, 0x7FFFFFFF, 0x7FFFFFFF, 255,
-                                          255, 255);
-                         }),
-              Tally(diagonal));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_Line(s, Neg(-1000000000), 5, 1000000000, 5, 255,
+                                                      255, 255);
+                                     }),
+                          Tally(row5)));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_Line(s, 7, 0x7FFFFFFF, 7, 0x80000000, 255, 255,
+                                                      255);
+                                     }),
+                          Tally(column7)));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_Line(s, 0x80000000, 0x80000000, 0x7FFFFFFF,
+                                                      0x7FFFFFFF, 255, 255, 255);
+                                     }),
+                          Tally(diagonal)));
 
     std::mt19937 rng(77);
     GuardedDisplay fast(61, 47, TAVRINE_FORMAT_555, -2, 122);
@@ -282,18 +289,17 @@ TEST(Line, WildLinesCostOnlyTheirOnScreenPart) {
         drawn += fast.Pixels() != before;
         ASSERT_TRUE(
             DrawOn(closed, mode, [&](uint16_t *s) { ClosedFormLine(s, x0, y0, x1, y1, r, g, b); }));
-        ASSERT_EQ(fast.Pixels(), closed.Pixels())
+        ASSERT_TRUE(SamePixels(fast, closed))
             << "line " << i << " (" << int32_t(x0) << "," << int32_t(y0) << ")-(" << int32_t(x1)
             << "," << int32_t(y1) << ")";
     }
     EXPECT_GT(drawn, 1000);
     EXPECT_TRUE(fast.GuardsIntact());
-    Tavrine_SetAlpha(255);
 }
 
 // A display wider than 2^31 pixels takes some negative coordinates too; with both pitches 0 every
 // pixel is one unit of memory, which counts the writes the line makes.
-TEST(Line, HugeDisplayKeepsWhatItsWriterAccepts) {
+TEST_F(Line, HugeDisplayKeepsWhatItsWriterAccepts) {
     std::vector<uint16_t> memory = {tavrine_test::kCanary, 0xFFFF, tavrine_test::kCanary};
     const TavrineDisplayProperties props = {0xFFFFFFFF, 1, 0, 0, 16, TAVRINE_FORMAT_565};
     ASSERT_TRUE(TavrineHost_UseExternalDisplay(&props, &memory[1], nullptr, nullptr));
@@ -301,7 +307,6 @@ TEST(Line, HugeDisplayKeepsWhatItsWriterAccepts) {
     Tavrine_SetAlpha(0);
     // x = -4 to 10: all but x = -1 (0xFFFFFFFF, the one value not below the width) are written.
     Tavrine_Line(&memory[1], Neg(-5), 0, 10, 0, 255, 255, 255);
-    Tavrine_SetAlpha(255);
     EXPECT_EQ(memory[1] >> 11, 31 - 14);
     EXPECT_EQ(memory[0], tavrine_test::kCanary);
     EXPECT_EQ(memory[2], tavrine_test::kCanary);

@@ -1,10 +1,12 @@
 // The PCX loader: what it draws from ordinary files, and that no file makes it draw anywhere but
-// on the image's own rectangle of the display or keep going longer than the file lasts.
+// on the image's own rectangle of the display or keep going longer than the file lasts. What it
+// shares with the BMP loader is tested over both in loader_test.cpp.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <tuple>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/image_files.h"
 #include "tavrine.h"
@@ -14,15 +16,13 @@ using namespace tavrine_test;
 
 namespace {
 
+class LoadPCX : public DrawStateTest {};
+
 void ExpectLikeReference(const Bytes &file, const std::string &what) {
     ExpectSameAsReferenceEverywhere(file, Tavrine_LoadPCX, ReferencePcx, what);
 }
 
-PcxHeader Window(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
-    return {0, 0, uint16_t(width - 1), uint16_t(height - 1), bytesPerLine};
-}
-
-TEST(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
+TEST_F(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
     using Drawn = std::tuple<uint32_t, uint32_t, uint8_t>;  // x, y, palette index
     const struct {
         const char *what;
@@ -31,23 +31,23 @@ TEST(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
         std::vector<Drawn> drawn;
     } cases[] = {
         {"two runs, one per line",
-         Window(4, 2, 4),
+         PcxWindow(4, 2, 4),
          {0xC4, 5, 0xC4, 7},
          {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}, {3, 0, 5}, {0, 1, 7}, {1, 1, 7}, {2, 1, 7}, {3, 1, 7}}},
         {"the last byte of each line is not drawn",
-         Window(3, 2, 4),
+         PcxWindow(3, 2, 4),
          {1, 2, 3, 4, 5, 6, 7, 8},
          {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {0, 1, 5}, {1, 1, 6}, {2, 1, 7}}},
         {"indices of 192 and more as runs of one",
-         Window(2, 1, 2),
+         PcxWindow(2, 1, 2),
          {0xC1, 0xC5, 0xC1, 0xFF},
          {{0, 0, 0xC5}, {1, 0, 0xFF}}},
         {"a run carries on into the next line",
-         Window(3, 2, 3),
+         PcxWindow(3, 2, 3),
          {0xC4, 9, 0xC2, 10},
          {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {0, 1, 9}, {1, 1, 10}, {2, 1, 10}}},
         {"an empty run still takes its index",
-         Window(2, 1, 2),
+         PcxWindow(2, 1, 2),
          {0xC0, 5, 3, 4},
          {{0, 0, 3}, {1, 0, 4}}},
         {"drawn from column 0 whatever xmin and ymin say",
@@ -58,7 +58,7 @@ TEST(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
         {"bytes per line 0", {0, 0, 3, 1, 0}, {0xC8, 5}, {}},
         {"width 0", {1, 0, 0, 1, 4}, {0xC8, 5}, {}},
         {"a run past the last line stops there",
-         Window(3, 2, 3),
+         PcxWindow(3, 2, 3),
          {0xFF, 6},
          {{0, 0, 6}, {1, 0, 6}, {2, 0, 6}, {0, 1, 6}, {1, 1, 6}, {2, 1, 6}}},
         {"a width beyond the line",
@@ -87,9 +87,9 @@ TEST(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
     }
 }
 
-TEST(LoadPCX, RunsAreNotDrawnPastTheLastLine) {
+TEST_F(LoadPCX, RunsAreNotDrawnPastTheLastLine) {
     // A display taller and wider than the image: in every mode, the rows below stay as they were.
-    const TempFile f(PcxFile(Window(4, 2, 4), {0xFF, 5, 0xFF, 6}, TestPalette()));
+    const TempFile f(PcxFile(PcxWindow(4, 2, 4), {0xFF, 5, 0xFF, 6}, TestPalette()));
     for (int32_t mode : kEveryMode) {
         GuardedDisplay d(6, 5);
         ASSERT_TRUE(d.Install());
@@ -103,34 +103,13 @@ TEST(LoadPCX, RunsAreNotDrawnPastTheLastLine) {
     }
 }
 
-TEST(LoadPCX, UnreadableFilesReturnZeroAndDrawNothing) {
-    const std::string missing = testing::TempDir() + "tavrine_no_such_file.pcx";
-    for (const char *path : {missing.c_str(), static_cast<const char *>(nullptr), "/"}) {
-        GuardedDisplay d(8, 8);
-        ASSERT_TRUE(d.Install());
-        d.Fill(0x1234);
-        EXPECT_EQ(Tavrine_LoadPCX(path, d.surface()), 0) << (path ? path : "null");
-        EXPECT_EQ(d.CountNot(0x1234), 0u);
-        EXPECT_TRUE(d.GuardsIntact());
-    }
-}
-
-TEST(LoadPCX, FileShorterThanHeaderAndPaletteReturnsZero) {
-    // Header and palette only, 896 bytes: the palette is also the data. Its first entry, 255,
-    // 3, ..., reads as a run of 63 pixels of index 3, which fills the 4 x 4 image.
-    Bytes file = PcxFile(Window(4, 4, 4), {}, TestPalette());
+// Shorter files are refused (Loader.FileShorterThanWhatItMustReadFirstReturnsZero); at exactly
+// 896 bytes, header and palette only, the palette is also the data. Its first entry, 255, 3, ...,
+// reads as a run of 63 pixels of index 3, which fills the 4 x 4 image.
+TEST_F(LoadPCX, HeaderAndPaletteAloneAreAFile) {
+    Bytes file = PcxFile(PcxWindow(4, 4, 4), {}, TestPalette());
     file.erase(file.begin() + 128);
     ASSERT_EQ(file.size(), 896u);
-    for (size_t size : {size_t(0), size_t(1), size_t(127), size_t(128), size_t(500), size_t(895)}) {
-        const TempFile f(Bytes(file.begin(), file.begin() + size));
-        for (int32_t mode : kEveryMode) {
-            GuardedDisplay d(8, 8);
-            ASSERT_TRUE(d.Install());
-            Tavrine_SetDrawMode(mode);
-            EXPECT_EQ(Tavrine_LoadPCX(f.path(), d.surface()), 0) << size;
-            EXPECT_EQ(d.CountNot(0), 0u) << size;
-        }
-    }
     const TempFile f(file);
     GuardedDisplay d(8, 8);
     ASSERT_TRUE(d.Install());
@@ -138,7 +117,7 @@ TEST(LoadPCX, FileShorterThanHeaderAndPaletteReturnsZero) {
     EXPECT_EQ(d.CountNot(0), 16u);
 }
 
-TEST(LoadPCX, NegativeWidthOrHeightDrawsNothing) {
+TEST_F(LoadPCX, NegativeWidthOrHeightDrawsNothing) {
     const struct {
         const char *what;
         PcxHeader header;
@@ -162,7 +141,7 @@ TEST(LoadPCX, NegativeWidthOrHeightDrawsNothing) {
     }
 }
 
-TEST(LoadPCX, HugeHeadersStayOnTheDisplayAndEnd) {
+TEST_F(LoadPCX, HugeHeadersStayOnTheDisplayAndEnd) {
     const struct {
         const char *what;
         PcxHeader header;
@@ -182,36 +161,72 @@ TEST(LoadPCX, HugeHeadersStayOnTheDisplayAndEnd) {
     }
 }
 
-// A picture's stream of indices, bytes-per-line wide, with runs so the encoder has some.
-Bytes RandomStream(uint32_t bytesPerLine, uint32_t lines, std::mt19937 &rng) {
-    Bytes stream;
-    while (stream.size() < size_t(bytesPerLine) * lines) {
-        const uint8_t index = uint8_t(rng());
-        for (uint32_t k = 1 + rng() % (rng() % 4 == 0 ? 90 : 3); k > 0; --k)
-            stream.push_back(index);
-    }
-    stream.resize(size_t(bytesPerLine) * lines);
-    return stream;
-}
-
-TEST(LoadPCX, TruncatedFileDrawsWhatItHolds) {
+// Every cut of a file is drawn in Loader.TruncatedFileDrawsWhatItHolds.
+TEST_F(LoadPCX, TruncatedFileDrawsWhatItHolds) {
     std::mt19937 rng(17);
     const Bytes stream = RandomStream(10, 6, rng);
-    const Bytes file = PcxFile(Window(9, 6, 10), PcxEncode(stream, 10, &rng), TestPalette());
-    // Every cut leaves a file whose last 768 bytes are taken as its palette.
-    for (size_t cut = 896; cut <= file.size(); ++cut) {
-        ExpectLikeReference(Bytes(file.begin(), file.begin() + cut),
-                            "cut at " + std::to_string(cut));
-    }
     // A writer that stopped early: half the data, then the palette. Decoding runs on into the
     // marker and the palette, as far as the file goes.
     const Bytes encoded = PcxEncode(stream, 10);
     const Bytes half(encoded.begin(), encoded.begin() + encoded.size() / 2);
-    ExpectLikeReference(PcxFile(Window(9, 6, 10), half, TestPalette()), "half the data");
-    ExpectLikeReference(PcxFile(Window(9, 6, 10), {0xC5}, TestPalette()), "a run without index");
+    ExpectLikeReference(PcxFile(PcxWindow(9, 6, 10), half, TestPalette()), "half the data");
+    ExpectLikeReference(PcxFile(PcxWindow(9, 6, 10), {0xC5}, TestPalette()), "a run without index");
 }
 
-TEST(LoadPCX, FilesOfManyBlocksReadTheSame) {
+// The stream is read a block of 4096 bytes at a time, so a run's code can be the last byte of one
+// block and its index the first of the next. One single index and then nothing but two-byte runs
+// puts a run code at every odd offset of the data, so on the last byte of every block, whether
+// the blocks start at the data (offset 128) or at multiples of 4096 in the file. The runs at the
+// first boundaries have indices of 192 and above, which would draw as runs of their own if they
+// were taken for codes, and one is a run of length 0.
+TEST_F(LoadPCX, RunSplitAcrossReadBlocksDrawsItsIndex) {
+    constexpr uint32_t kWidth = 64;
+    const PcxPalette palette = TestPalette();
+    Bytes encoded = {0x11}, decoded = {0x11};
+    std::mt19937 rng(4096);
+    while (encoded.size() < 3 * 4096) {
+        uint8_t count = uint8_t(1 + rng() % 3), index = uint8_t(rng());
+        // The last byte of the first block, counted from the data's start or from the file's.
+        if (encoded.size() == 4095) count = 42, index = 0xC7;
+        if (encoded.size() == 4096 - 129) count = 0, index = 0xC3;
+        encoded.insert(encoded.end(), {uint8_t(0xC0 | count), index});
+        decoded.insert(decoded.end(), count, index);
+    }
+    while (decoded.size() % kWidth != 0) {
+        encoded.push_back(0x22);
+        decoded.push_back(0x22);
+    }
+    ASSERT_EQ(encoded[4095], 0xC0 | 42);
+    ASSERT_EQ(encoded[4096], 0xC7);
+    ASSERT_EQ(encoded[4096 - 129], 0xC0);
+    ASSERT_EQ(encoded[4096 - 128], 0xC3);
+    const uint32_t height = uint32_t(decoded.size() / kWidth);
+    const Bytes file = PcxFile(PcxWindow(kWidth, uint16_t(height), kWidth), encoded, palette);
+    ASSERT_GT(file.size(), 128u + 3 * 4096);
+
+    const TempFile f(file);
+    GuardedDisplay got(kWidth, height + 2), want(kWidth, height + 2);
+    ASSERT_TRUE(want.Install());
+    for (size_t n = 0; n < decoded.size(); ++n) {
+        const Rgb c = palette[decoded[n]];
+        Tavrine_SetPixel(want.surface(), uint32_t(n % kWidth), uint32_t(n / kWidth), c.r, c.g, c.b);
+    }
+    ASSERT_TRUE(got.Install());
+    EXPECT_EQ(Tavrine_LoadPCX(f.path(), got.surface()), 1);
+    EXPECT_TRUE(SamePixels(got, want));
+    EXPECT_TRUE(got.GuardsIntact());
+    // In every mode and format too, on a display tall enough for the lines that hold the split
+    // runs: decoding stops at the last visible line.
+    for (int32_t mode : kEveryMode) {
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            ExpectSameAsReference(file, Tavrine_LoadPCX, ReferencePcx,
+                                  {kWidth, height, 2, 2 * kWidth + 6}, format, mode,
+                                  "runs split across blocks");
+        }
+    }
+}
+
+TEST_F(LoadPCX, FilesOfManyBlocksReadTheSame) {
     // The palette lies blocks away from the header, runs straddle block boundaries, and long
     // stretches of lines are beyond the display.
     std::mt19937 rng(31);
@@ -227,56 +242,10 @@ TEST(LoadPCX, FilesOfManyBlocksReadTheSame) {
     for (const auto &c : cases) {
         const Bytes stream = RandomStream(c.bytesPerLine, c.height, rng);
         const Bytes file = PcxFile(
-            Window(c.width, c.height, c.bytesPerLine),
+            PcxWindow(c.width, c.height, c.bytesPerLine),
             PcxEncode(stream, c.bytesPerLine, c.runsAcrossLines ? &rng : nullptr), TestPalette());
         ExpectLargeFileLikeReference(file, Tavrine_LoadPCX, ReferencePcx, c.what);
     }
-}
-
-TEST(LoadPCX, MatchesIndexByIndexDrawingOnRandomFiles) {
-    std::mt19937 rng(2718);
-    for (int i = 0; i < 200; ++i) {
-        const uint16_t width = uint16_t(rng() % 24), height = uint16_t(rng() % 20);
-        const uint16_t bytesPerLine = uint16_t(width + rng() % 3);
-        const uint16_t xmin = uint16_t(rng() % 3 == 0 ? rng() : 0);
-        const uint16_t ymin = uint16_t(rng() % 3 == 0 ? rng() : 0);
-        const PcxHeader header{xmin, ymin, uint16_t(xmin + width - 1), uint16_t(ymin + height - 1),
-                               bytesPerLine};
-        const Bytes stream = RandomStream(bytesPerLine, height, rng);
-        Bytes encoded = PcxEncode(stream, bytesPerLine, rng() % 2 ? &rng : nullptr);
-        // Sometimes more data than the image holds, or less.
-        if (rng() % 4 == 0) encoded.insert(encoded.end(), {0xFF, uint8_t(rng()), 0xC7, 1});
-        if (rng() % 4 == 0) encoded.resize(rng() % (encoded.size() + 1));
-        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-        const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-        ExpectSameAsReference(PcxFile(header, encoded, TestPalette()), Tavrine_LoadPCX,
-                              ReferencePcx, shape, format, kEveryMode[rng() % 4],
-                              "random file " + std::to_string(i));
-    }
-}
-
-TEST(LoadPCX, DrawsWhatCommonToolsDecode) {
-    const std::optional<Picture> p = ReadPpm(TestDataPath("picture.ppm"));
-    ASSERT_TRUE(p.has_value());
-    for (const char *name : {"imagemagick.pcx", "netpbm.pcx", "pillow.pcx"}) {
-        ExpectDrawsPicture(Tavrine_LoadPCX, TestDataPath(name), *p);
-    }
-}
-
-TEST(LoadPCX, ClosesEveryFile) {
-    const Bytes whole = PcxFile(Window(4, 4, 4), {0xD0, 3}, TestPalette());
-    const TempFile good(whole), tooShort(Bytes(whole.begin(), whole.begin() + 300)),
-        negative(PcxFile({5, 0, 2, 3, 4}, {}, TestPalette()));
-    GuardedDisplay d(8, 8);
-    ASSERT_TRUE(d.Install());
-    const size_t before = OpenFileCount();
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(Tavrine_LoadPCX(good.path(), d.surface()), 1);
-        EXPECT_EQ(Tavrine_LoadPCX(tooShort.path(), d.surface()), 0);
-        EXPECT_EQ(Tavrine_LoadPCX(negative.path(), d.surface()), 1);
-        EXPECT_EQ(Tavrine_LoadPCX("/", d.surface()), 0);
-    }
-    EXPECT_EQ(OpenFileCount(), before);
 }
 
 }  // namespace

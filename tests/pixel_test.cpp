@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -14,6 +15,13 @@ using tavrine_test::Rgb555;
 using tavrine_test::Rgb565;
 
 namespace {
+
+class PixelFormat : public tavrine_test::DrawStateTest {};
+class DrawMode : public tavrine_test::DrawStateTest {};
+class Blend : public tavrine_test::DrawStateTest {};
+class Addressing : public tavrine_test::DrawStateTest {};
+class Startup : public tavrine_test::DrawStateTest {};
+class Version : public tavrine_test::DrawStateTest {};
 
 struct Rgb {
     unsigned char r, g, b;
@@ -34,7 +42,7 @@ uint16_t Written(uint32_t format, uint32_t r, uint32_t g, uint32_t b) {
     return d.at(1, 1);
 }
 
-TEST(PixelFormat, OnlyTheExact555WordSelects555) {
+TEST_F(PixelFormat, OnlyTheExact555WordSelects555) {
     const struct {
         uint32_t format;
         uint16_t red;
@@ -44,7 +52,7 @@ TEST(PixelFormat, OnlyTheExact555WordSelects555) {
     }
 }
 
-TEST(PixelFormat, PacksDropLowBitsOfEachComponent) {
+TEST_F(PixelFormat, PacksDropLowBitsOfEachComponent) {
     const struct {
         uint32_t r, g, b;
         uint16_t p565, p555;
@@ -64,7 +72,7 @@ TEST(PixelFormat, PacksDropLowBitsOfEachComponent) {
 
 // Unpacking puts each field at the top of its byte with zero low bits, bit 15 of a 5-5-5 pixel is
 // ignored, and packing what was unpacked gives back the pixel: checked over every 16-bit value.
-TEST(PixelFormat, UnpackThenPackIsTheIdentityOnEveryPixel) {
+TEST_F(PixelFormat, UnpackThenPackIsTheIdentityOnEveryPixel) {
     for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
         GuardedDisplay d(2, 1, format);
         ASSERT_TRUE(d.Install());
@@ -101,11 +109,10 @@ ModeBehaviour Observe(int32_t mode) {
     d.at(2, 2) = 0xFFFF;
     Tavrine_SetPixel(d.surface(), 2, 2, 255, 255, 255);
     const bool blends = d.at(2, 2) != 0xFFFF;
-    Tavrine_SetAlpha(255);
     return {clips, blends};
 }
 
-TEST(DrawMode, OnlyTheClipAndAlphaBitsCount) {
+TEST_F(DrawMode, OnlyTheClipAndAlphaBitsCount) {
     const struct {
         int32_t mode;
         bool clips, blends;
@@ -123,7 +130,7 @@ TEST(DrawMode, OnlyTheClipAndAlphaBitsCount) {
     }
 }
 
-TEST(DrawMode, CheckedModesIgnoreEveryPixelOffTheDisplay) {
+TEST_F(DrawMode, CheckedModesIgnoreEveryPixelOffTheDisplay) {
     for (int32_t mode : {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA}) {
         GuardedDisplay d(240, 320);
         ASSERT_TRUE(d.Install());
@@ -144,7 +151,7 @@ TEST(DrawMode, CheckedModesIgnoreEveryPixelOffTheDisplay) {
     }
 }
 
-TEST(Blend, MatchesTheLibraryArithmetic) {
+TEST_F(Blend, MatchesTheLibraryArithmetic) {
     const struct {
         uint32_t format, alpha;
         uint16_t old;
@@ -172,11 +179,10 @@ TEST(Blend, MatchesTheLibraryArithmetic) {
         Tavrine_SetPixel(d.surface(), 1, 1, c.r, c.g, c.b);
         EXPECT_EQ(d.at(1, 1), c.expected) << "alpha " << c.alpha << " old " << c.old;
     }
-    Tavrine_SetAlpha(255);
 }
 
 // Every alpha, random colours over random pixels, against the blend written out longhand.
-TEST(Blend, AgreesWithLonghandForEveryAlpha) {
+TEST_F(Blend, AgreesWithLonghandForEveryAlpha) {
     std::mt19937 rng(1234);
     for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
         GuardedDisplay d(1, 1, format);
@@ -205,10 +211,9 @@ TEST(Blend, AgreesWithLonghandForEveryAlpha) {
             }
         }
     }
-    Tavrine_SetAlpha(255);
 }
 
-TEST(Addressing, FollowsNegativeAndPaddedPitches) {
+TEST_F(Addressing, FollowsNegativeAndPaddedPitches) {
     {
         // Mirrored: x runs right to left.
         GuardedDisplay d(4, 2, TAVRINE_FORMAT_565, -2, 8);
@@ -241,7 +246,7 @@ TEST(Addressing, FollowsNegativeAndPaddedPitches) {
     }
 }
 
-TEST(Startup, NotificationRestoresCheckedSolidAndKeepsAlpha) {
+TEST_F(Startup, NotificationRestoresCheckedSolidAndKeepsAlpha) {
     GuardedDisplay d(4, 4);
     ASSERT_TRUE(d.Install());
     Tavrine_SetAlpha(128);
@@ -258,10 +263,9 @@ TEST(Startup, NotificationRestoresCheckedSolidAndKeepsAlpha) {
     d.at(1, 1) = 0;
     Tavrine_SetPixel(d.surface(), 1, 1, 255, 255, 255);
     EXPECT_EQ(d.at(1, 1), Rgb565(15, 31, 15));
-    Tavrine_SetAlpha(255);
 }
 
-TEST(Version, WritesExactlyFifteenBytes) {
+TEST_F(Version, WritesExactlyFifteenBytes) {
     std::array<char, 32> buffer;
     buffer.fill('\x55');
     Tavrine_GetVersion(buffer.data());

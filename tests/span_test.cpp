@@ -4,6 +4,7 @@
 #include <random>
 
 #include "support/configurations.h"
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
@@ -16,10 +17,14 @@ using tavrine_test::kAllModes;
 using tavrine_test::kLayouts;
 using tavrine_test::Layout;
 using tavrine_test::Rgb565;
+using tavrine_test::SamePixels;
 
 namespace {
 
-TEST(Clear, FillsEveryPixelWhateverTheMode) {
+class Clear : public tavrine_test::DrawStateTest {};
+class Span : public tavrine_test::DrawStateTest {};
+
+TEST_F(Clear, FillsEveryPixelWhateverTheMode) {
     const struct {
         int32_t mode;
         uint32_t r, g, b;
@@ -40,12 +45,13 @@ TEST(Clear, FillsEveryPixelWhateverTheMode) {
         EXPECT_EQ(d.CountNot(c.expected), 0u) << "mode " << c.mode;
         EXPECT_TRUE(d.GuardsIntact());
     }
-    Tavrine_SetAlpha(255);
 }
 
-TEST(Clear, FollowsPitchesOfOtherLayouts) {
-    constexpr Layout layouts[] = {
-        {5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2}, {3, 2, 4, 24}};
+TEST_F(Clear, FollowsPitchesOfOtherLayouts) {
+    // The last two are padded although one pitch equals the other side of the display: rows of
+    // 5 units holding 3 pixels, columns of 5 units holding 3. Neither is one block of memory.
+    constexpr Layout layouts[] = {{5, 3, 2, 16}, {4, 3, -2, 8}, {4, 3, 2, -8}, {6, 4, -8, 2},
+                                  {3, 2, 4, 24}, {3, 5, 2, 10}, {5, 3, 10, 2}};
     for (const auto &l : layouts) {
         GuardedDisplay d(l.w, l.h, TAVRINE_FORMAT_555, l.xPitch, l.yPitch);
         ASSERT_TRUE(d.Install());
@@ -55,7 +61,7 @@ TEST(Clear, FollowsPitchesOfOtherLayouts) {
     }
 }
 
-TEST(Span, DrawsBothEndsInclusiveInEitherOrder) {
+TEST_F(Span, DrawsBothEndsInclusiveInEitherOrder) {
     GuardedDisplay d(16, 8);
     ASSERT_TRUE(d.Install());
     Tavrine_HLine(d.surface(), 3, 3, 1, 255, 255, 255);
@@ -71,7 +77,7 @@ TEST(Span, DrawsBothEndsInclusiveInEitherOrder) {
     EXPECT_TRUE(d.GuardsIntact());
 }
 
-TEST(Span, BlendsEachPixelOnce) {
+TEST_F(Span, BlendsEachPixelOnce) {
     GuardedDisplay d(8, 8);
     ASSERT_TRUE(d.Install());
     Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
@@ -82,10 +88,9 @@ TEST(Span, BlendsEachPixelOnce) {
         // The crossing pixel was blended twice: red (255 * 128 + 120 * 127) >> 8 = 187, green 189.
         EXPECT_EQ(d.at(x, 3), x == 2 ? Rgb565(23, 47, 23) : Rgb565(15, 31, 15)) << x;
     }
-    Tavrine_SetAlpha(255);
 }
 
-TEST(Span, CheckedModesClampToTheDisplay) {
+TEST_F(Span, CheckedModesClampToTheDisplay) {
     GuardedDisplay d(240, 320);
     ASSERT_TRUE(d.Install());
     Tavrine_HLine(d.surface(), 230, 250, 0, 255, 255, 255);
@@ -105,7 +110,7 @@ TEST(Span, CheckedModesClampToTheDisplay) {
 
 // Spans through the span kernels agree with a pixel-by-pixel walk, in every mode and format, on
 // ordinary, mirrored, rotated and padded layouts.
-TEST(Span, AgreesWithPixelByPixelWalk) {
+TEST_F(Span, AgreesWithPixelByPixelWalk) {
     std::mt19937 rng(99);
     ForEachConfiguration(kLayouts, kAllModes, [&](const Configuration &config) {
         const Layout &l = config.layout;
@@ -139,12 +144,11 @@ TEST(Span, AgreesWithPixelByPixelWalk) {
                     }
                 }
             }));
-            ASSERT_EQ(fast.Pixels(), plain.Pixels())
+            ASSERT_TRUE(SamePixels(fast, plain))
                 << "span " << i << " mode " << config.mode << " format " << config.format;
         }
         EXPECT_TRUE(fast.GuardsIntact());
     });
-    Tavrine_SetAlpha(255);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/configurations.h"
+#include "support/draw_state.h"
 #include "support/guarded_display.h"
 #include "support/plot_counts.h"
 #include "tavrine.h"
@@ -13,10 +15,18 @@
 
 using tavrine_test::CountPlots;
 using tavrine_test::GuardedDisplay;
+using tavrine_test::kAllModes;
+using tavrine_test::Layout;
 using tavrine_test::Point;
+using tavrine_test::Rgb565;
+using tavrine_test::SameMemory;
+using tavrine_test::SamePixels;
+using tavrine_test::SamePlots;
 using tavrine_test::Tally;
 
 namespace {
+
+class Text : public tavrine_test::DrawStateTest {};
 
 constexpr uint16_t kWhite = 0xFFFF;
 constexpr char kFontCharacters[] =
@@ -33,18 +43,95 @@ std::vector<Point> Cells(const std::vector<std::string> &rows, uint32_t x = 0, u
     return cells;
 }
 
-TEST(Text, LetterIIsNineCallsInRowOrder) {
+// Every glyph of the font as it must look, eight characters to a band: each band's five rows show
+// its eight glyphs side by side, left to right in the order of the characters above them, one
+// column apart ('#' set, '.' clear). The test's own copy, so that a fault in the library's table
+// shows against it.
+struct GlyphBand {
+    const char *characters;
+    const char *rows[5];
+};
+
+// clang-format off
+constexpr GlyphBand kGlyphBands[] = {
+    {"ABCDEFGH",
+     {".###. ####. .###. ####. .#### .#### .#### #...#",
+      "#...# #...# #...# #...# #.... #.... #.... #...#",
+      "##### ####. #.... #...# ##### ##### #.### #####",
+      "#...# #...# #...# #...# #.... #.... #...# #...#",
+      "#...# ####. .###. ####. .#### #.... .#### #...#"}},
+    {"IJKLMNOP",
+     {".###. ..### #...# #.... #...# #...# .###. ####.",
+      "..#.. ....# #..#. #.... ##.## ##..# #...# #...#",
+      "..#.. ....# ###.. #.... #.#.# #.#.# #...# ####.",
+      "..#.. #...# #..#. #.... #...# #..## #...# #....",
+      ".###. .###. #...# ##### #...# #...# .###. #...."}},
+    {"QRSTUVWX",
+     {".###. ####. .#### ##### #...# #...# #.#.# #...#",
+      "#...# #...# #.... ..#.. #...# #...# #.#.# .#.#.",
+      "#...# ####. .###. ..#.. #...# #...# #.#.# ..#..",
+      "#..## #..#. ....# ..#.. #...# .#.#. #.#.# .#.#.",
+      ".#### #...# ####. ..#.. .###. ..#.. .#.#. #...#"}},
+    {"YZ012345",
+     {"#...# ##### .###. ..#.. ####. ####. ..##. #####",
+      "#...# ...#. #...# .##.. ....# ....# .#.#. #....",
+      ".#.#. ..#.. #...# ..#.. .###. .###. #..#. ####.",
+      "..#.. .#... #...# ..#.. #.... ....# ##### ....#",
+      "..#.. ##### .###. ..#.. ##### ####. ...#. ####."}},
+    {"6789$+-*",
+     {".###. ##### .###. .###. .#### ..#.. ..... .....",
+      "#.... ....# #...# #...# #.#.. ..#.. ..... .#.#.",
+      "####. ...#. .###. .#### .###. ##### ##### ..#..",
+      "#...# ..#.. #...# ....# ..#.# ..#.. ..... .#.#.",
+      ".###. .#... .###. .###. ####. ..#.. ..... ....."}},
+    {"/=%\"'#@_",
+     {"....# ..... #...# .#.#. ..#.. .#.#. .###. .....",
+      "...#. ##### ...#. .#.#. ..#.. ##### #...# .....",
+      "..#.. ..... ..#.. ..... ..... .#.#. #.### .....",
+      ".#... ##### .#... ..... ..... ##### #.#.# .....",
+      "#.... ..... #...# ..... ..... .#.#. .#### #####"}},
+    {"(),.;:?!",
+     {"..#.. ..#.. ..... ..... ..... ..... .###. ..#..",
+      ".#... ...#. ..... ..... ..#.. ..#.. ....# ..#..",
+      ".#... ...#. ..... ..... ..... ..... ..##. ..#..",
+      ".#... ...#. ..#.. ..... ..#.. ..#.. ..... .....",
+      "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#.. ..#.."}},
+    {"\\|{}<>[]",
+     {"#.... ..#.. ..##. .##.. ...#. .#... .##.. ..##.",
+      ".#... ..#.. ..#.. ..#.. ..#.. ..#.. .#... ...#.",
+      "..#.. ..#.. .#... ...#. .#... ...#. .#... ...#.",
+      "...#. ..#.. ..#.. ..#.. ..#.. ..#.. .#... ...#.",
+      "....# ..#.. ..##. .##.. ...#. .#... .##.. ..##."}},
+};
+// clang-format on
+
+// The picture rows of `c` as the bands show them, or none for a character the font lacks.
+std::vector<std::string> GlyphPicture(char c) {
+    for (const GlyphBand &band : kGlyphBands) {
+        const char *at = std::strchr(band.characters, c);
+        if (c == '\0' || at == nullptr) continue;
+        const size_t i = size_t(at - band.characters);
+        std::vector<std::string> rows;
+        for (const char *row : band.rows)
+            rows.push_back(std::string(row + 6 * i, 5));
+        return rows;
+    }
+    return {};
+}
+
+TEST_F(Text, LetterIIsNineCallsInRowOrder) {
     GuardedDisplay d(8, 8);
     const std::vector<Point> expected = {{1, 0}, {2, 0}, {3, 0}, {2, 1}, {2, 2},
                                          {2, 3}, {1, 4}, {2, 4}, {3, 4}};
     for (bool clip : {true, false}) {
-        EXPECT_EQ(CountPlots(d, clip,
-                             [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, 0, 255, 255, 255); }),
-                  Tally(expected));
+        EXPECT_TRUE(SamePlots(
+            CountPlots(d, clip,
+                       [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, 0, 255, 255, 255); }),
+            Tally(expected)));
     }
 }
 
-TEST(Text, GlyphsAsDrawn) {
+TEST_F(Text, GlyphsAsDrawn) {
     const struct {
         const char *text;
         std::vector<std::string> rows;
@@ -62,27 +149,121 @@ TEST(Text, GlyphsAsDrawn) {
     };
     GuardedDisplay d(16, 8);
     for (const auto &c : cases) {
-        EXPECT_EQ(
+        EXPECT_TRUE(SamePlots(
             CountPlots(d, true,
                        [&](uint16_t *s) { Tavrine_PrintString(s, c.text, 0, 0, 255, 255, 255); }),
-            Tally(Cells(c.rows)))
+            Tally(Cells(c.rows))))
             << c.text;
     }
 }
 
-TEST(Text, LowerCaseDrawsAsCapitalsAndLeavesTheStringAlone) {
+// Each of the 64 characters (and each letter in lower case) alone, in every mode, against its
+// picture; then all 64 in one string, each in its own cell. A glyph the lookup does not find, or
+// finds in the wrong place, shows as the first pixel that differs.
+TEST_F(Text, EveryGlyphIsDrawnAsItsPicture) {
+    std::string all;
+    for (const GlyphBand &band : kGlyphBands)
+        all += band.characters;
+    ASSERT_EQ(all, kFontCharacters);
+    std::vector<std::string> texts;
+    for (char c : all) {
+        texts.push_back(std::string(1, c));
+        if (c >= 'A' && c <= 'Z') texts.push_back(std::string(1, char(c - 'A' + 'a')));
+    }
+    for (const std::string &text : texts) {
+        const char capital = text[0] >= 'a' && text[0] <= 'z' ? char(text[0] - 'a' + 'A') : text[0];
+        const std::vector<Point> cells = Cells(GlyphPicture(capital), 1, 1);
+        ASSERT_FALSE(cells.empty()) << text;
+        for (int32_t mode : kAllModes) {
+            // A margin of one pixel around the cell shows a glyph drawn out of place.
+            GuardedDisplay got(8, 7), want(8, 7);
+            got.Fill(0x1234);
+            want.Fill(0x1234);
+            ASSERT_TRUE(want.Install());
+            Tavrine_SetDrawMode(mode);
+            for (const Point &p : cells)
+                Tavrine_SetPixel(want.surface(), p.first, p.second, 255, 255, 0);
+            ASSERT_TRUE(got.Install());
+            Tavrine_SetDrawMode(mode);
+            Tavrine_PrintString(got.surface(), text.c_str(), 1, 1, 255, 255, 0);
+            EXPECT_TRUE(SamePixels(got, want)) << "'" << text << "' in mode " << mode;
+            EXPECT_TRUE(got.GuardsIntact()) << "'" << text << "' in mode " << mode;
+        }
+    }
+
+    GuardedDisplay got(6 * 64, 5), want(6 * 64, 5);
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (const Point &p : Cells(GlyphPicture(all[i]), uint32_t(6 * i), 0))
+            want.at(p.first, p.second) = kWhite;
+    }
+    ASSERT_TRUE(got.Install());
+    Tavrine_PrintString(got.surface(), all.c_str(), 0, 0, 255, 255, 255);
+    EXPECT_TRUE(SamePixels(got, want)) << "the whole font in one string";
+}
+
+// The unchecked modes check nothing, text included: a cell past the right or the bottom edge is
+// written where the pitches put it, x * (xPitch / 2) + y * (yPitch / 2) units from the surface,
+// as every other unchecked call writes it. Here that is the padding of the rows (or of the
+// columns of a rotated display) and the guard after the last row.
+TEST_F(Text, UncheckedModesWriteCellsPastTheEdgeWhereThePitchesPutThem) {
+    const struct {
+        const char *what;
+        Layout layout;
+        uint32_t x, y;
+    } cases[] = {
+        {"past the right edge into the row padding", {10, 7, 2, 48}, 10 - 3, 1},
+        {"mirrored, past the right edge into the row padding", {10, 7, -2, 48}, 10 - 3, 2},
+        {"rotated, past the bottom edge into the column padding", {10, 7, 32, 2}, 2, 7 - 3},
+        {"past the bottom edge into the guard", {10, 7, 2, 20}, 1, 7 - 2},
+    };
+    constexpr uint16_t kMagenta = Rgb565(31, 0, 31);
+    for (const auto &c : cases) {
+        const Layout &l = c.layout;
+        for (int32_t mode : {DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", mode " << mode);
+            GuardedDisplay got(l.w, l.h, TAVRINE_FORMAT_565, l.xPitch, l.yPitch, 256);
+            GuardedDisplay want(l.w, l.h, TAVRINE_FORMAT_565, l.xPitch, l.yPitch, 256);
+            got.Fill(0x0841);
+            want.Fill(0x0841);
+            ASSERT_TRUE(want.Install());
+            Tavrine_SetDrawMode(mode);
+            Tavrine_SetAlpha(160);
+            int offDisplay = 0;
+            for (size_t i = 0; i < 2; ++i) {
+                for (const Point &p : Cells(GlyphPicture("AB"[i]), c.x + 6 * uint32_t(i), c.y)) {
+                    offDisplay += p.first >= l.w || p.second >= l.h;
+                    const int64_t index =
+                        int64_t(p.first) * (l.xPitch >> 1) + int64_t(p.second) * (l.yPitch >> 1);
+                    if (mode & DM_ALPHA) {
+                        Tavrine_SetPixel(want.surface(), p.first, p.second, 255, 0, 255);
+                    } else {
+                        want.unit(index) = kMagenta;
+                    }
+                }
+            }
+            ASSERT_GT(offDisplay, 0);
+            ASSERT_TRUE(got.Install());
+            Tavrine_SetDrawMode(mode);
+            Tavrine_SetAlpha(160);
+            Tavrine_PrintString(got.surface(), "AB", c.x, c.y, 255, 0, 255);
+            EXPECT_TRUE(SameMemory(got, want));
+        }
+    }
+}
+
+TEST_F(Text, LowerCaseDrawsAsCapitalsAndLeavesTheStringAlone) {
     char text[] = "Hello, world";
     GuardedDisplay mixed(80, 8), upper(80, 8);
     ASSERT_TRUE(mixed.Install());
     Tavrine_PrintString(mixed.surface(), text, 1, 2, 255, 255, 255);
     ASSERT_TRUE(upper.Install());
     Tavrine_PrintString(upper.surface(), "HELLO, WORLD", 1, 2, 255, 255, 255);
-    EXPECT_EQ(mixed.Pixels(), upper.Pixels());
+    EXPECT_TRUE(SamePixels(mixed, upper));
     EXPECT_NE(mixed.CountNot(0), 0u);
     EXPECT_STREQ(text, "Hello, world");
 }
 
-TEST(Text, BlankCellsWriteNothing) {
+TEST_F(Text, BlankCellsWriteNothing) {
     GuardedDisplay spaced(40, 8), apart(40, 8);
     for (GuardedDisplay *d : {&spaced, &apart})
         d->Fill(0x1234);
@@ -93,7 +274,7 @@ TEST(Text, BlankCellsWriteNothing) {
     Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
     Tavrine_PrintString(apart.surface(), "A", 0, 0, 255, 255, 255);
     Tavrine_PrintString(apart.surface(), "A", 12, 0, 255, 255, 255);
-    EXPECT_EQ(spaced.Pixels(), apart.Pixels());
+    EXPECT_TRUE(SamePixels(spaced, apart));
 
     GuardedDisplay blank(40, 8);
     blank.Fill(0x1234);
@@ -108,7 +289,7 @@ TEST(Text, BlankCellsWriteNothing) {
 // Every byte from 1 to 255 in one string: the font's characters and the lower-case ASCII letters
 // are drawn in their cells, every other cell (bytes from 0x80 up among them) stays as it was,
 // whatever the locale.
-TEST(Text, EveryByteIsSafe) {
+TEST_F(Text, EveryByteIsSafe) {
     std::string all;
     for (int c = 1; c < 256; ++c)
         all.push_back(char(c));
@@ -126,13 +307,13 @@ TEST(Text, EveryByteIsSafe) {
                 Tavrine_PrintString(cells.surface(), one, uint32_t(6 * (c - 1)), 0, 255, 255, 255);
             }
         }
-        EXPECT_EQ(whole.Pixels(), cells.Pixels()) << locale;
+        EXPECT_TRUE(SamePixels(whole, cells)) << locale;
         EXPECT_TRUE(whole.GuardsIntact());
     }
     std::setlocale(LC_CTYPE, "C");
 }
 
-TEST(Text, FiftyCharactersClipAtTheRightEdge) {
+TEST_F(Text, FiftyCharactersClipAtTheRightEdge) {
     const std::string fifty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD";
     ASSERT_EQ(fifty.size(), 50u);
     // On a wide enough display the last character's cell starts at x = 294.
@@ -150,21 +331,25 @@ TEST(Text, FiftyCharactersClipAtTheRightEdge) {
     Tavrine_PrintString(narrow.surface(), fifty.c_str(), 0, 0, 255, 255, 255);
     ASSERT_TRUE(forty.Install());
     Tavrine_PrintString(forty.surface(), fifty.substr(0, 40).c_str(), 0, 0, 255, 255, 255);
-    EXPECT_EQ(narrow.Pixels(), forty.Pixels());
+    EXPECT_TRUE(SamePixels(narrow, forty));
     EXPECT_EQ(narrow.at(238, 1), kWhite);  // character 39, '3': "....#" on row 1
     EXPECT_TRUE(narrow.GuardsIntact());
 }
 
-TEST(Text, ClipsLeftAndAbove) {
+TEST_F(Text, ClipsLeftAndAbove) {
     GuardedDisplay d(8, 8);
-    EXPECT_EQ(CountPlots(
-                  d, true,
-                  [](uint16_t *s) { Tavrine_PrintString(s, "I", uint32_t(-2), 0, 255, 255, 255); }),
-              Tally({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}}));
-    EXPECT_EQ(CountPlots(
-                  d, true,
-                  [](uint16_t *s) { Tavrine_PrintString(s, "I", 0, uint32_t(-3), 255, 255, 255); }),
-              Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_PrintString(s, "I", uint32_t(-2), 0, 255, 255,
+                                                             255);
+                                     }),
+                          Tally({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}})));
+    EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                     [](uint16_t *s) {
+                                         Tavrine_PrintString(s, "I", 0, uint32_t(-3), 255, 255,
+                                                             255);
+                                     }),
+                          Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}})));
 }
 
 }  // namespace

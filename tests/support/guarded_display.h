@@ -1,10 +1,15 @@
 // A display whose pixels live inside a larger buffer filled with a canary pattern, so a test can
 // check both what was drawn and that nothing was written anywhere else. Any pitches work,
-// including negative and padded ones.
+// including negative and padded ones. A failed comparison names the first pixel (or unit of
+// memory) that differs, with both values, so that the fault shows in the message.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tavrine_host.h"
@@ -12,6 +17,14 @@
 namespace tavrine_test {
 
 inline constexpr uint16_t kCanary = 0xA5C3;
+
+// A pixel value as a failure message shows it. (An AssertionResult streams each value on its own,
+// so a std::hex would not carry over to the next one.)
+inline std::string Hex(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(value));
+    return text;
+}
 
 class GuardedDisplay {
   public:
@@ -55,12 +68,27 @@ class GuardedDisplay {
                 at(x, y) = value;
     }
 
-    // True when every unit that is not a pixel of the display still holds the canary.
-    bool GuardsIntact() const {
+    // A unit of the buffer by its index from the surface pointer, pixel or not: where a write
+    // lands that the pitches put off the display. The index must lie inside the buffer.
+    uint16_t &unit(int64_t index) { return memory_[Unit(index)]; }
+    uint16_t unit(int64_t index) const { return memory_[Unit(index)]; }
+    // Units of the buffer before and after the surface pointer.
+    int64_t firstUnit() const { return -origin_; }
+    int64_t endUnit() const { return int64_t(memory_.size()) - origin_; }
+    bool isPixel(int64_t index) const { return isPixel_[Unit(index)]; }
+
+    // Success when every unit that is not a pixel of the display still holds the canary; else
+    // names the first one that does not.
+    testing::AssertionResult GuardsIntact() const {
         for (size_t i = 0; i < memory_.size(); ++i) {
-            if (!isPixel_[i] && memory_[i] != kCanary) return false;
+            if (!isPixel_[i] && memory_[i] != kCanary) {
+                return testing::AssertionFailure()
+                       << "the unit at index " << int64_t(i) - origin_
+                       << " from the surface, outside the display, holds " << Hex(memory_[i])
+                       << " instead of the canary " << Hex(kCanary);
+            }
         }
-        return true;
+        return testing::AssertionSuccess();
     }
 
     // The display's pixels, row by row.
@@ -83,6 +111,10 @@ class GuardedDisplay {
     }
 
   private:
+    size_t Unit(int64_t index) const {
+        EXPECT_TRUE(index >= firstUnit() && index < endUnit()) << "unit " << index;
+        return size_t(std::clamp<int64_t>(origin_ + index, 0, int64_t(memory_.size()) - 1));
+    }
     size_t Offset(uint32_t x, uint32_t y) const {
         return size_t(origin_ + int64_t(x) * xStep_ + int64_t(y) * yStep_);
     }
@@ -94,6 +126,49 @@ class GuardedDisplay {
     std::vector<uint16_t> memory_;
     std::vector<bool> isPixel_;
 };
+
+// Success when the two displays have the same size and pixels; else names the first pixel that
+// differs, in row order, with both values, and how many differ in all.
+inline testing::AssertionResult SamePixels(const GuardedDisplay &got, const GuardedDisplay &want) {
+    if (got.width() != want.width() || got.height() != want.height()) {
+        return testing::AssertionFailure()
+               << "the display is " << got.width() << "x" << got.height() << ", expected "
+               << want.width() << "x" << want.height();
+    }
+    size_t differing = 0;
+    uint32_t firstX = 0, firstY = 0;
+    for (uint32_t y = 0; y < got.height(); ++y) {
+        for (uint32_t x = 0; x < got.width(); ++x) {
+            if (got.at(x, y) == want.at(x, y)) continue;
+            if (differing++ == 0) firstX = x, firstY = y;
+        }
+    }
+    if (differing == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "pixel (" << firstX << ", " << firstY << ") is " << Hex(got.at(firstX, firstY))
+           << ", expected " << Hex(want.at(firstX, firstY)) << " (" << differing << " of "
+           << size_t(got.width()) * got.height() << " pixels differ)";
+}
+
+// The same over the whole buffer, guard units included, for writes the pitches put off the
+// display: both displays must have the same layout. Names the first unit that differs by its
+// index from the surface pointer, and says whether it is a pixel.
+inline testing::AssertionResult SameMemory(const GuardedDisplay &got, const GuardedDisplay &want) {
+    if (got.firstUnit() != want.firstUnit() || got.endUnit() != want.endUnit()) {
+        return testing::AssertionFailure() << "the buffers have different layouts";
+    }
+    size_t differing = 0;
+    int64_t first = 0;
+    for (int64_t i = got.firstUnit(); i < got.endUnit(); ++i) {
+        if (got.unit(i) != want.unit(i) && differing++ == 0) first = i;
+    }
+    if (differing == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the unit at index " << first << " from the surface ("
+           << (got.isPixel(first) ? "a pixel" : "outside the display") << ") is "
+           << Hex(got.unit(first)) << ", expected " << Hex(want.unit(first)) << " (" << differing
+           << " units differ)";
+}
 
 // Packs as the display formats do, for expected values written the way a reader thinks of them.
 inline constexpr uint16_t Rgb565(unsigned r5, unsigned g6, unsigned b5) {

@@ -151,6 +151,11 @@ inline PcxPalette TestPalette() {
     return pal;
 }
 
+// The header of a width x height image whose window starts at (0, 0).
+inline PcxHeader PcxWindow(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
+    return {0, 0, uint16_t(width - 1), uint16_t(height - 1), bytesPerLine};
+}
+
 // Header, the encoded stream as given, the marker byte and the palette.
 inline Bytes PcxFile(const PcxHeader &h, const Bytes &encoded, const PcxPalette &pal) {
     Bytes out(128, 0);
@@ -194,6 +199,18 @@ inline Bytes PcxEncode(const Bytes &stream, uint32_t bytesPerLine, std::mt19937 
         i = j;
     }
     return out;
+}
+
+// A picture's stream of indices, bytes-per-line wide, with runs so the encoder has some.
+inline Bytes RandomStream(uint32_t bytesPerLine, uint32_t lines, std::mt19937 &rng) {
+    Bytes stream;
+    while (stream.size() < size_t(bytesPerLine) * lines) {
+        const uint8_t index = uint8_t(rng());
+        for (uint32_t k = 1 + rng() % (rng() % 4 == 0 ? 90 : 3); k > 0; --k)
+            stream.push_back(index);
+    }
+    stream.resize(size_t(bytesPerLine) * lines);
+    return stream;
 }
 
 // ---- References ------------------------------------------------------------------------------
@@ -365,19 +382,6 @@ inline void FillPattern(GuardedDisplay &d, uint32_t seed) {
             d.at(x, y) = uint16_t(rng());
 }
 
-inline testing::AssertionResult SamePixels(const GuardedDisplay &got, const GuardedDisplay &want) {
-    for (uint32_t y = 0; y < got.height(); ++y) {
-        for (uint32_t x = 0; x < got.width(); ++x) {
-            if (got.at(x, y) != want.at(x, y)) {
-                return testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is " << std::hex << got.at(x, y)
-                       << ", expected " << want.at(x, y);
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 using Loader = int32_t (*)(const char *path, uint16_t *surface);
 // Draws what a file holds pixel by pixel with Tavrine_SetPixel, and returns what the loader
 // should return.
@@ -385,7 +389,8 @@ using Reference = int32_t (*)(const Bytes &file, uint16_t *surface);
 
 // Loads `file` in `mode` and compares the result with the reference drawing the same file in the
 // checked variant of the mode, both starting from the same pixels: the loader must write exactly
-// the pixels the reference writes, blended the same way, and nothing outside the display.
+// the pixels the reference writes, blended the same way, and nothing outside the display. Leaves
+// the mode and a blend factor of its own set, as the helpers below do.
 inline void ExpectSameAsReference(const Bytes &file, Loader load, Reference reference,
                                   const DisplayShape &shape, uint32_t format, int32_t mode,
                                   const std::string &what) {
@@ -405,7 +410,6 @@ inline void ExpectSameAsReference(const Bytes &file, Loader load, Reference refe
     EXPECT_EQ(load(f.path(), got.surface()), expected);
     EXPECT_TRUE(SamePixels(got, want));
     EXPECT_TRUE(got.GuardsIntact());
-    Tavrine_SetAlpha(255);
 }
 
 // The same in every draw mode, both formats and every display shape.
@@ -464,7 +468,6 @@ inline void ExpectDrawsPicture(Loader load, const std::string &path, const Pictu
                     EXPECT_EQ(load(path.c_str(), got.surface()), 1);
                     EXPECT_TRUE(SamePixels(got, want));
                     EXPECT_TRUE(got.GuardsIntact());
-                    Tavrine_SetAlpha(255);
                 }
             }
         }

@@ -3,6 +3,9 @@
 // step whatever the colour: a 5-6-5 red field of 31 - n means n writes (up to 31).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -16,8 +19,8 @@ namespace tavrine_test {
 using Point = std::pair<uint32_t, uint32_t>;  // (x, y)
 using PlotCounts = std::map<Point, int>;
 
-// `draw` gets the surface; `clip` picks the checked or the unchecked blended mode. The display must
-// be 5-6-5.
+// `draw` gets the surface; `clip` picks the checked or the unchecked blended mode, which is left
+// set, with the blend factor 0. The display must be 5-6-5.
 template <class Draw>
 PlotCounts CountPlots(GuardedDisplay &d, bool clip, Draw draw) {
     d.Fill(0xFFFF);
@@ -25,7 +28,6 @@ PlotCounts CountPlots(GuardedDisplay &d, bool clip, Draw draw) {
     Tavrine_SetDrawMode((clip ? DM_CLIP : DM_NOCLIP) | DM_ALPHA);
     Tavrine_SetAlpha(0);
     draw(d.surface());
-    Tavrine_SetAlpha(255);
     EXPECT_TRUE(d.GuardsIntact());
     PlotCounts counts;
     for (uint32_t y = 0; y < d.height(); ++y) {
@@ -35,6 +37,34 @@ PlotCounts CountPlots(GuardedDisplay &d, bool clip, Draw draw) {
         }
     }
     return counts;
+}
+
+// Success when both give every point the same count; else names the first point, in row order,
+// whose counts differ, with both counts, and how many points differ in all.
+inline testing::AssertionResult SamePlots(const PlotCounts &got, const PlotCounts &want) {
+    const auto rowOrder = [](const Point &a, const Point &b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    };
+    std::vector<Point> points;
+    for (const auto &[p, n] : got)
+        points.push_back(p);
+    for (const auto &[p, n] : want)
+        if (!got.count(p)) points.push_back(p);
+    std::sort(points.begin(), points.end(), rowOrder);
+    const auto countAt = [](const PlotCounts &counts, const Point &p) {
+        const auto it = counts.find(p);
+        return it == counts.end() ? 0 : it->second;
+    };
+    size_t differing = 0;
+    Point first{};
+    for (const Point &p : points) {
+        if (countAt(got, p) != countAt(want, p) && differing++ == 0) first = p;
+    }
+    if (differing == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "pixel (" << first.first << ", " << first.second << ") is plotted "
+           << countAt(got, first) << " times, expected " << countAt(want, first) << " ("
+           << differing << " pixels differ)";
 }
 
 // The counts a list of plots gives, repeats included.
