@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the formatting, then configures, builds and runs every test: with g++, with clang, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer; after the g++ build, installs it and builds applications against the
-# installed package; last, runs every fuzzer for TAVRINE_FUZZ_SECONDS (default 60) each. Warnings
-# are errors. Build trees go under build-check/.
+# Checks the formatting, then configures, builds and runs every test: with g++, with clang, and
+# with AddressSanitizer and UndefinedBehaviorSanitizer; after the g++ build, installs it and builds
+# applications against the installed package; then runs the suite on 64-bit and 32-bit ARM, s390x
+# and an x86-64 without AVX2, under qemu-user (scripts/cross-check.sh); last, runs every fuzzer for
+# TAVRINE_FUZZ_SECONDS (default 60) each. Warnings are errors. Build trees go under build-check/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,6 +29,7 @@ CC=gcc CXX=g++ bash scripts/consumer-test.sh "$root/gcc"
 stage clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON
+bash scripts/cross-check.sh "$root/cross"
 fuzz_seconds=${TAVRINE_FUZZ_SECONDS:-60}
 echo "== fuzz ($fuzz_seconds s per fuzzer)"
 TAVRINE_FUZZ_BUILD="$root/fuzz" bash fuzz/run.sh "$fuzz_seconds"
