@@ -5,9 +5,9 @@
 // Each iteration converts the next kPixelBatch triples of a pool of 2^16 random ones (192 KiB,
 // within a level-2 cache). Replaying the same 4096 triples in every iteration let a branch
 // predictor learn the branches that depend on them: on a Zen 5 the earlier, branching code took
-// a third of the time it takes on triples it has not seen, so the benchmark measured the
-// predictor's memory rather than the conversion. From 2^15 triples on, that code's time no longer
-// changed.
+// a quarter to a third of the time it takes on triples it has not seen, so the benchmark measured
+// the predictor's memory rather than the conversion. That code's time grows with the pool up to
+// 2^16 triples, and by 1 % more to 2^18.
 #include <random>
 
 #include "bench_support.h"
