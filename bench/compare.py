@@ -6,7 +6,8 @@ implementation" for work without a display) and carries a counter "pixels" or "c
 of them one iteration does. For each operation, format and display the table shows Tavrine's
 median time per pixel (or per call), the fastest peer doing the same work and Tavrine's ratio to
 it, and the memory system's limit for the same bytes and Tavrine's ratio to that. A ratio below 1
-means Tavrine takes less time.
+means Tavrine takes less time. The implementation "baseline" is Tavrine's own earlier code, not a
+peer: it only enters the goals.
 
     python3 bench/compare.py bench.json [--chart-data FILE] [--display 320x240] [--format 565]
 
@@ -59,6 +60,8 @@ def rows(medians):
         parts = name.split("/")
         op, impl = parts[0], parts[1]
         key = (op, parts[2] if len(parts) > 2 else "", parts[3] if len(parts) > 3 else "")
+        if impl == "baseline":
+            continue
         g = groups.setdefault(key, {"unit": unit, "tavrine": None, "peers": {}, "limits": {}})
         if impl == "tavrine":
             g["tavrine"] = ns
@@ -122,12 +125,30 @@ def worst(medians, ops, against):
     return found
 
 
+def slowest_speedup(medians, ops):
+    """The smallest speed-up of Tavrine over its baseline among the given operations."""
+    found = None
+    for op in ops:
+        now, before = medians.get(f"{op}/tavrine"), medians.get(f"{op}/baseline")
+        if now is None or before is None:
+            continue
+        if found is None or before[0] / now[0] < found[0]:
+            found = (before[0] / now[0], op)
+    return found
+
+
 def goals(medians):
     def line(text, limit, found):
         if found is None:
             return f"- {text}: not measured"
         verdict = "met" if found[0] <= limit else "NOT met"
         return f"- {text}: worst {found[0]:.2f} ({found[1]}) — {verdict}"
+
+    def speedup(text, goal, found):
+        if found is None:
+            return f"- {text}: not measured"
+        verdict = "met" if found[0] >= goal else "NOT met"
+        return f"- {text}: slowest {found[0]:.2f}x ({found[1]}) — {verdict}"
 
     every = [op for op in OPERATIONS]
     return "\n".join([
@@ -143,6 +164,8 @@ def goals(medians):
              worst(medians, every, "peer")),
         line("Loading a display-sized BMP or PCX within 2x of read + pack", 2.0,
              worst(medians, ["LoadBMP", "LoadPCX"], "limit")),
+        speedup("Colour models at least 1.8x faster than the baseline", 1.8,
+                slowest_speedup(medians, ["RGB2HSL", "HSL2RGB", "RGB2HSV", "HSV2RGB"])),
     ])
 
 

@@ -1,84 +1,153 @@
-// What the HSL and HSV conversions share: the byte <-> unit scalings every conversion starts and
-// ends with, the channels' extremes, the hue step, and the checks that single- and double-precision
-// arithmetic is evaluated as written.
+// What the HSL and HSV conversions share: the checks that single- and double-precision arithmetic
+// is evaluated as written, the bytes of exact unit values, and the hue in sixths of a turn.
+//
+// The conversions are defined on unit values, each a channel byte c scaled to c / 256, operation
+// by operation in IEEE single and double precision. They are computed here on the bytes
+// themselves wherever that changes no rounding:
+// - A sum, difference or product of a few such values is a whole number over a power of two of at
+//   most 24 significant bits: exact in single precision, so it can be carried as that whole number
+//   (an integer) and nothing is rounded either way.
+// - A quotient of two of them is the quotient of their whole numbers, since the common power of
+//   two cancels, and an IEEE division rounds that real quotient once.
+// - Scaling every operand of a chain of operations by a power of two scales every rounded result
+//   by the same power (nothing here comes near an overflow or the subnormal range).
+// What does round (the quotients, the hue's offsets and sixth, the HSL ramps) is still computed
+// in the precision it is defined in, with the same operations in the same order.
 #pragma once
 
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
 
 namespace tavrine::colour {
 
-// The conversions are defined operation by operation in IEEE single and double precision, and a
-// result that lands near a truncation edge depends on every rounding. An intermediate held in a
-// wider format (x87 registers) would round differently, so such a target is refused outright.
+// A result that lands near a truncation edge depends on every rounding. An intermediate held in
+// a wider format (x87 registers) would round differently, so such a target is refused outright.
 static_assert(FLT_EVAL_METHOD == 0, "float and double expressions must be evaluated in their type");
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24,
               "float must be IEEE 754 binary32");
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
               "double must be IEEE 754 binary64");
 
-// c / 256 rather than c / 255: the product is exact in double and fits a float exactly.
-inline float ChannelToUnit(uint8_t c) {
-    const double scaled = static_cast<double>(c) * 0.00390625;
-    return static_cast<float>(scaled);
+// A unit value f becomes the byte trunc(f * 255), the product taken in double (where it is exact:
+// 24 + 8 significant bits), so 255 / 256 comes back as 254.
+
+// The byte of the exact unit value n / 2^shift: floor(n * 255 / 2^shift), which for n * 255 below
+// 2^32 is the truncation above done on the whole number.
+constexpr uint8_t ExactUnitToChannel(uint32_t n, unsigned shift) {
+    return static_cast<uint8_t>((n * 255u) >> shift);
 }
 
-// Truncates f * 255, so 255 / 256 comes back as 254; the low 8 bits of the whole part are kept.
+// The byte of a rounded unit value. Every value handed in lies in [0, 1] (hues in [0, 1),
+// saturations are quotients of a difference by something at least as large), so the product is
+// in [0, 255] and converts without the saturating guards a general float would need; the
+// exhaustive tests check every input, and the sanitizer build would report a conversion out of
+// range.
 inline uint8_t UnitToChannel(float f) {
-    const double scaled = static_cast<double>(f) * 255.0;
-    // Every result of the conversions lies in [0, 1], so `scaled` is in [0, 255] and the guards
-    // never change a byte. They keep the conversion defined for any float, saturating as hardware
-    // conversions do: nothing above zero (NaN included) gives 0, past 32 bits gives all ones.
-    uint32_t whole = 0;
-    if (scaled >= 4294967296.0) {
-        whole = std::numeric_limits<uint32_t>::max();
-    } else if (scaled > 0.0) {
-        whole = static_cast<uint32_t>(scaled);
+    return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(f) * 255.0));
+}
+
+// n and 1 / n (rounded to double; 0 for n = 0) for n = 0 to 256, for Quotient. The whole numbers
+// are loaded rather than converted: a conversion from an integer writes only the low lane of a
+// vector register, and a compiler that does not clear the register first (clang) leaves its old
+// contents as an input, chaining each call to the previous one's last use of that register.
+struct QuotientTables {
+    std::array<double, 257> whole{}, reciprocal{};
+};
+constexpr QuotientTables MakeQuotientTables() {
+    QuotientTables t;
+    for (uint32_t n = 1; n < t.whole.size(); ++n) {
+        t.whole[n] = static_cast<double>(n);
+        t.reciprocal[n] = 1.0 / static_cast<double>(n);
     }
-    return static_cast<uint8_t>(whole);
+    return t;
+}
+inline constexpr QuotientTables kQuotientTables = MakeQuotientTables();
+
+// a / b rounded to single precision, for whole numbers a <= 255 and b <= 256 (the bytes of two
+// unit values scaled alike: their quotient is the same real number). Multiplying by the double
+// reciprocal rounds it the same as a single-precision division would, for these operands only:
+// - a / b is never halfway between two floats, nor closer to such a midpoint m than a / b * 2^-33
+//   (write a / b in [2^e, 2^(e+1)) and m = k 2^(e-24) with k odd; a 2^(24-e) - k b is a whole
+//   number, so |a / b - m| >= 2^(e-24) / b, unless it is 0, and then a / b would be a float
+//   with 25 significant bits while a has 8);
+// - a * (1 / b), with both roundings to double, is within a / b * 2^-52 of a / b,
+// so no midpoint lies between the two, and both round to the same float. A division is several
+// times slower than a multiplication (and not pipelined on many processors). b = 0 comes only
+// with a = 0 (a gray or black, whose quotients are defined as 0) and gives 0.
+inline float Quotient(uint32_t a, uint32_t b) {
+    return static_cast<float>(kQuotientTables.whole[a] * kQuotientTables.reciprocal[b]);
 }
 
-inline float Smallest(float a, float b, float c) {
-    const float ab = b < a ? b : a;
-    return c < ab ? c : ab;
-}
-
-inline float Largest(float a, float b, float c) {
-    const float ab = b > a ? b : a;
-    return c > ab ? c : ab;
-}
-
-// Three channel bytes (the low 8 bits of each argument) as units, with the smallest and largest,
-// the start of both RGB -> HSL and RGB -> HSV.
-struct UnitRgb {
-    float red, green, blue;
-    float min, max;
+// The three channel bytes of an RGB triple with their extremes, the start of RGB -> HSL and
+// RGB -> HSV. Comparing the bytes orders their unit values alike.
+struct RgbBytes {
+    uint32_t red, green, blue;
+    uint32_t min, max;
+    uint32_t order;  // green > red, blue > red and blue > green, as bits 0, 1 and 2
 };
 
-inline UnitRgb ToUnitRgb(uint32_t r, uint32_t g, uint32_t b) {
-    UnitRgb c;
-    c.red = ChannelToUnit(static_cast<uint8_t>(r));
-    c.green = ChannelToUnit(static_cast<uint8_t>(g));
-    c.blue = ChannelToUnit(static_cast<uint8_t>(b));
-    c.min = Smallest(c.red, c.green, c.blue);
-    c.max = Largest(c.red, c.green, c.blue);
+inline RgbBytes ToRgbBytes(uint32_t r, uint32_t g, uint32_t b) {
+    RgbBytes c;
+    c.red = r & 0xFFu;
+    c.green = g & 0xFFu;
+    c.blue = b & 0xFFu;
+    const uint32_t rgMin = c.green < c.red ? c.green : c.red;
+    const uint32_t rgMax = c.green > c.red ? c.green : c.red;
+    c.min = c.blue < rgMin ? c.blue : rgMin;
+    c.max = c.blue > rgMax ? c.blue : rgMax;
+    c.order = static_cast<uint32_t>(c.green > c.red) | static_cast<uint32_t>(c.blue > c.red) << 1 |
+              static_cast<uint32_t>(c.blue > c.green) << 2;
     return c;
 }
 
-// The hue within its sextant, from the channel that is largest (red first, then green), in the
-// precisions both models share: the difference and the division in single, the offset in double.
-// The result lies in [-1, 5]; `delta` (max - min) is nonzero.
-inline float HueSextant(float r, float g, float b, float max, float delta) {
-    if (r == max) return (g - b) / delta;
-    if (g == max) return static_cast<float>(static_cast<double>((b - r) / delta) + 2.0);
-    return static_cast<float>(static_cast<double>((r - g) / delta) + 4.0);
+// The hue in sixths of a turn is offset + (x - y) / delta, from the channel that is largest (red
+// first, then green): red (offset 0) if no channel exceeds it, then x - y = green - blue; green
+// (offset 2) if it exceeds red and blue does not exceed it, with blue - red; blue (offset 4)
+// otherwise, with red - green. The difference is, up to its sign, the middle channel less the
+// smallest, and the order of the channels decides the sign. That order, rather than branches on
+// it, picks the case: which channel is largest is unpredictable from one call to the next.
+// Negating a quotient is exact, so the sign is applied to the rounded quotient. The offset is
+// defined as added in double and narrowed; the sum of that float (0, or at least 1 / 255 in
+// magnitude, so no bit below 2^-31) and 0, 2 or 4 (none above 2^2) is exact in double, so a
+// single-precision addition rounds it the same way.
+struct HueCase {
+    float sign, offset;
+    float wrap;  // 1 where the hue is negative: red largest and blue above green
+};
+inline constexpr HueCase kHueCases[8] = {
+    {1.0f, 0.0f, 0.0f},   // red >= green >= blue
+    {-1.0f, 2.0f, 0.0f},  // green > red >= blue
+    {0.0f, 0.0f, 0.0f},   // blue > red >= green >= blue: no triple
+    {1.0f, 2.0f, 0.0f},   // green >= blue > red
+    {-1.0f, 0.0f, 1.0f},  // red >= blue > green
+    {0.0f, 0.0f, 0.0f},   // green > red >= blue > green: no triple
+    {1.0f, 4.0f, 0.0f},   // blue > red >= green
+    {-1.0f, 4.0f, 0.0f},  // blue > green > red
+};
+
+struct Sextant {
+    float hue;   // in sixths of a turn, in [-1, 5]
+    float wrap;  // what brings the hue in turns into [0, 1): 1 or 0
+};
+
+// A gray (all three equal) has the hue 0: its order is 0 and its difference 0.
+inline Sextant HueSextant(const RgbBytes &c) {
+    const HueCase &hueCase = kHueCases[c.order];
+    const uint32_t middleAboveMin = c.red + c.green + c.blue - c.max - 2 * c.min;
+    const float within = Quotient(middleAboveMin, c.max - c.min) * hueCase.sign;
+    // A zero difference with the sign -1 (green > red = blue) is -0, and comes out of the
+    // addition of 2 as 2; with the offset 0 the sign -1 comes only with blue above green, a
+    // nonzero difference. So no sextant is -0.
+    return {within + hueCase.offset, hueCase.wrap};
 }
 
-// A hue in turns from a sextant in [-1, 5], brought into [0, 1). Strict: a hue of exactly 0 (red
+// A hue in turns, scaled from a sextant, brought into [0, 1): 1 is added where the sextant is
+// negative, and adding 0 changes no other hue (none is -0). Strict: a hue of exactly 0 (red
 // largest, green equal to blue) stays 0 rather than 1.
-inline float WrapHue(float hue) {
-    return hue < 0.0f ? hue + 1.0f : hue;
+inline float WrapHue(float hue, const Sextant &sextant) {
+    return hue + sextant.wrap;
 }
 
 }  // namespace tavrine::colour

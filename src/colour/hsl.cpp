@@ -1,14 +1,22 @@
-// RGB <-> HSL. Each step runs in the precision the results are defined with: most in single, the
-// saturation above half lightness and the hue offsets and wraps in double. The casts between the
-// two are spelled out so that every rounding is visible.
+// RGB <-> HSL. The results are those of the steps as defined, each in its own precision: most in
+// single; the saturation above half lightness, the hue offsets, the ramp positions' wraps and the
+// ramps in double. Where another form of a step rounds the same way it is used instead, and says
+// why: sums, differences and products of channel bytes are exact and are taken on the bytes,
+// quotients are taken by reciprocal (see channel.h). What depends on the hue byte alone is worked
+// out once, at compile time, into a table.
+#include <array>
+
 #include "colour/channel.h"
 #include "tavrine.h"
 
 namespace {
 
-using tavrine::colour::ChannelToUnit;
+using tavrine::colour::ExactUnitToChannel;
 using tavrine::colour::HueSextant;
-using tavrine::colour::ToUnitRgb;
+using tavrine::colour::Quotient;
+using tavrine::colour::RgbBytes;
+using tavrine::colour::Sextant;
+using tavrine::colour::ToRgbBytes;
 using tavrine::colour::UnitToChannel;
 using tavrine::colour::WrapHue;
 
@@ -17,20 +25,70 @@ constexpr double kOneSixth = 1.0 / 6.0;
 constexpr double kOneThird = 1.0 / 3.0;
 constexpr double kTwoThirds = 2.0 / 3.0;
 
-// One channel from its hue position t, on the ramp between p (low) and q (high). The ramps are
-// taken in double from the single difference q - p, multiplied left to right.
-float HueToChannel(float p, float q, float t) {
+// ---- HSL -> RGB: what the hue decides ----------------------------------------------------------
+//
+// Each channel sits at a hue position t (red a third of a turn ahead of the hue, blue a third
+// behind) and takes, by where t falls, the rising ramp p + (q - p) * t * 6, the high level q, the
+// falling ramp p + (q - p) * (2/3 - t) * 6, or the low level p. The positions, the comparisons
+// and the ramps' factors (t, or 2/3 - t in double) depend on the hue byte alone. For every hue
+// the three positions, a third of a turn apart, fall one on a ramp, one on q and one on p; the
+// one ramp with a factor of exactly 0 (hue 0, green) is p itself and counts as p.
+
+// Where a channel's byte comes from in the word (ramp | q << 8 | p << 16) of the three levels.
+enum Level : uint8_t { kRamp = 0, kHigh = 8, kLow = 16 };
+
+struct HueRamps {
+    double factor;           // of the one channel on a ramp: t or 2/3 - t; 0 if there is none
+    Level red, green, blue;  // each channel's level
+};
+
+struct ChannelPlace {
+    Level level;
+    double factor;
+};
+
+constexpr ChannelPlace PlaceOf(float t) {
     const double td = static_cast<double>(t);
-    if (td < kOneSixth) {
-        return static_cast<float>(static_cast<double>(q - p) * td * 6.0 + static_cast<double>(p));
-    }
-    if (td < 0.5) return q;
-    if (td < kTwoThirds) {
-        return static_cast<float>(static_cast<double>(q - p) * (kTwoThirds - td) * 6.0 +
-                                  static_cast<double>(p));
-    }
-    return p;
+    if (td < kOneSixth) return td == 0.0 ? ChannelPlace{kLow, 0.0} : ChannelPlace{kRamp, td};
+    if (td < 0.5) return {kHigh, 0.0};
+    if (td < kTwoThirds) return {kRamp, kTwoThirds - td};
+    return {kLow, 0.0};
 }
+
+constexpr std::array<HueRamps, 256> MakeHueRamps() {
+    std::array<HueRamps, 256> table{};
+    for (uint32_t h = 0; h < 256; ++h) {
+        const float hue = static_cast<float>(static_cast<double>(h) * 0.00390625);
+        float tRed = static_cast<float>(static_cast<double>(hue) + kOneThird);
+        if (tRed > 1.0f) tRed = static_cast<float>(static_cast<double>(tRed) - 1.0);
+        float tBlue = static_cast<float>(static_cast<double>(hue) - kOneThird);
+        if (tBlue < 0.0f) tBlue = static_cast<float>(static_cast<double>(tBlue) + 1.0);
+
+        const ChannelPlace places[3] = {PlaceOf(tRed), PlaceOf(hue), PlaceOf(tBlue)};
+        HueRamps &entry = table[h];
+        int ramps = 0;
+        for (const ChannelPlace &place : places) {
+            if (place.level == kRamp) {
+                ++ramps;
+                entry.factor = place.factor;
+            }
+        }
+        // The word holds one ramp; two channels on ramps would need two. No hue has them, and
+        // since a throw cannot be evaluated in a constant expression, the table cannot be built
+        // with one.
+        if (ramps > 1) throw "two channels on a ramp";
+        entry.red = places[0].level;
+        entry.green = places[1].level;
+        entry.blue = places[2].level;
+    }
+    return table;
+}
+
+constexpr std::array<HueRamps, 256> kHueRamps = MakeHueRamps();
+
+// The scale from 2^16 times a unit value to its byte: 255 / 2^16, an 8-bit significand, so the
+// product with a float widened to double is exact, as UnitToChannel's product is.
+constexpr double kRampToChannel = 255.0 / 65536.0;
 
 }  // namespace
 
@@ -38,59 +96,54 @@ extern "C" {
 
 void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *l) {
-    const auto [red, green, blue, min, max] = ToUnitRgb(r, g, b);
+    const RgbBytes c = ToRgbBytes(r, g, b);
+    const uint32_t sum = c.max + c.min;  // 256 times max + min
+    const uint32_t delta = c.max - c.min;
 
-    float hue = 0.0f;
-    float saturation = 0.0f;
-    float lightness = green;  // a gray: all three channels are equal
-    if (max != min) {
-        const float sum = max + min;
-        lightness = sum * 0.5f;
-        const float delta = max - min;
-        if (static_cast<double>(lightness) < 0.5) {
-            saturation = delta / sum;
-        } else {
-            saturation =
-                static_cast<float>(static_cast<double>(delta) /
-                                   ((2.0 - static_cast<double>(max)) - static_cast<double>(min)));
-        }
-        hue = WrapHue(HueSextant(red, green, blue, max, delta) * kOneSixthSingle);
-    }
+    // Lightness (max + min) / 2 is sum / 512, exact, and below one half exactly when sum < 256.
+    // Below, the saturation is delta / sum; from one half up it is delta / ((2 - max) - min),
+    // whose divisor is (512 - sum) / 256 exactly. That one is defined as a double division
+    // narrowed to single, which is the same as the single division: both operands are floats,
+    // and a quotient rounded to 53 bits and then to 24 rounds as if rounded to 24 at once
+    // (53 >= 2 * 24 + 2).
+    const uint32_t divisor = sum < 256 ? sum : 512 - sum;
+    const float saturation = Quotient(delta, divisor);
+    const Sextant sextant = HueSextant(c);
+    const float hue = WrapHue(sextant.hue * kOneSixthSingle, sextant);
 
     *h = UnitToChannel(hue);
     *s = UnitToChannel(saturation);
-    *l = UnitToChannel(lightness);
+    *l = ExactUnitToChannel(sum, 9);
 }
 
 void Tavrine_HSL2RGB(uint32_t h, uint32_t s, uint32_t l, unsigned char *r, unsigned char *g,
                      unsigned char *b) {
-    const float hue = ChannelToUnit(static_cast<uint8_t>(h));
-    const float saturation = ChannelToUnit(static_cast<uint8_t>(s));
-    const float lightness = ChannelToUnit(static_cast<uint8_t>(l));
+    const uint32_t sat = s & 0xFFu;
+    const uint32_t light = l & 0xFFu;
 
-    float red = lightness;
-    float green = lightness;
-    float blue = lightness;
-    if (saturation != 0.0f) {
-        const float q = static_cast<double>(lightness) < 0.5
-                            ? (saturation + 1.0f) * lightness
-                            : (lightness + saturation) - (lightness * saturation);
-        const float p = (lightness * 2.0f) - q;
+    // q and p times 2^16, exact: (S + 1) * L below half lightness, (L + S) - L * S from half up,
+    // that is 256 l + s l and 256 l + s (256 - l) (one product, its factor chosen, where two
+    // formulas would be a branch on the lightness), and p = 2 L - q (never negative: q is at most
+    // 2 L). A saturation of 0 makes both L, so a gray needs no case of its own: the ramp between
+    // them is flat too.
+    const uint32_t lightFactor = light < 128 ? light : 256 - light;
+    const uint32_t high = (light << 8) + sat * lightFactor;
+    const uint32_t low = (light << 9) - high;
 
-        // Red a third of a turn ahead of the hue and blue a third behind, wrapped into [0, 1].
-        float tRed = static_cast<float>(static_cast<double>(hue) + kOneThird);
-        if (tRed > 1.0f) tRed = static_cast<float>(static_cast<double>(tRed) - 1.0);
-        float tBlue = static_cast<float>(static_cast<double>(hue) - kOneThird);
-        if (tBlue < 0.0f) tBlue = static_cast<float>(static_cast<double>(tBlue) + 1.0);
+    // The ramp, 2^16 times: (q - p) * factor * 6 + p, multiplied left to right in double as
+    // defined, then narrowed to single. The power of two changes none of the roundings.
+    const HueRamps &place = kHueRamps[h & 0xFFu];
+    const double ramp =
+        static_cast<double>(high - low) * place.factor * 6.0 + static_cast<double>(low);
+    const float rampSingle = static_cast<float>(ramp);
+    const uint32_t rampByte = static_cast<uint32_t>(
+        static_cast<int32_t>(static_cast<double>(rampSingle) * kRampToChannel));
 
-        red = HueToChannel(p, q, tRed);
-        green = HueToChannel(p, q, hue);
-        blue = HueToChannel(p, q, tBlue);
-    }
-
-    *r = UnitToChannel(red);
-    *g = UnitToChannel(green);
-    *b = UnitToChannel(blue);
+    const uint32_t levels = rampByte | uint32_t{ExactUnitToChannel(high, 16)} << 8 |
+                            uint32_t{ExactUnitToChannel(low, 16)} << 16;
+    *r = static_cast<uint8_t>(levels >> place.red);
+    *g = static_cast<uint8_t>(levels >> place.green);
+    *b = static_cast<uint8_t>(levels >> place.blue);
 }
 
 }  // extern "C"

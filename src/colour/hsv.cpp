@@ -1,33 +1,39 @@
 // RGB <-> HSV. Single precision throughout except the hue offsets and the hue's sixth, which are
-// taken in double (unlike HSL, whose sixth is a single multiplication: the two hues can differ by
-// one). The casts between the precisions are spelled out so that every rounding is visible.
-#include <cmath>
-
+// defined in double (unlike HSL, whose sixth is a single multiplication: the two hues can differ
+// by one). As in HSL, a step is taken in another form where that rounds the same way (see
+// channel.h): sums, differences and products of channel bytes on the bytes, quotients by
+// reciprocal, the hue offsets in single. HSV -> RGB has only exact steps and is computed on whole
+// numbers alone.
 #include "colour/channel.h"
 #include "tavrine.h"
 
 namespace {
 
-using tavrine::colour::ChannelToUnit;
+using tavrine::colour::ExactUnitToChannel;
 using tavrine::colour::HueSextant;
-using tavrine::colour::ToUnitRgb;
+using tavrine::colour::Quotient;
+using tavrine::colour::RgbBytes;
+using tavrine::colour::Sextant;
+using tavrine::colour::ToRgbBytes;
 using tavrine::colour::UnitToChannel;
 using tavrine::colour::WrapHue;
 
 constexpr double kOneSixth = 1.0 / 6.0;
 
-// Which level each channel takes in each sextant of the hue: the value itself, or p, q or t.
-enum Level : uint8_t { kValue, kP, kQ, kT };
+// Where each channel's byte comes from in each sextant of the hue, in the word
+// (value | ramp << 8 | low << 16): the value itself, p (low), or q or t, one of which a sextant
+// needs (q in the odd ones, t in the even ones, both written `ramp` here).
+enum Level : uint8_t { kValue = 0, kRamp = 8, kLow = 16 };
 struct SextantRow {
     Level red, green, blue;
 };
 constexpr SextantRow kSextants[6] = {
-    {kValue, kT, kP},  // red to yellow
-    {kQ, kValue, kP},  // yellow to green
-    {kP, kValue, kT},  // green to cyan
-    {kP, kQ, kValue},  // cyan to blue
-    {kT, kP, kValue},  // blue to magenta
-    {kValue, kP, kQ},  // magenta to red
+    {kValue, kRamp, kLow},  // red to yellow: V t p
+    {kRamp, kValue, kLow},  // yellow to green: q V p
+    {kLow, kValue, kRamp},  // green to cyan: p V t
+    {kLow, kRamp, kValue},  // cyan to blue: p q V
+    {kRamp, kLow, kValue},  // blue to magenta: t p V
+    {kValue, kLow, kRamp},  // magenta to red: V p q
 };
 
 }  // namespace
@@ -36,51 +42,44 @@ extern "C" {
 
 void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *v) {
-    const auto [red, green, blue, min, max] = ToUnitRgb(r, g, b);
+    const RgbBytes c = ToRgbBytes(r, g, b);
+    const uint32_t delta = c.max - c.min;
 
-    float hue = 0.0f;
-    float saturation = 0.0f;
-    const float value = max;
-    if (max != 0.0f) {
-        const float delta = max - min;
-        saturation = delta / max;
-        if (saturation != 0.0f) {
-            const float sextant = HueSextant(red, green, blue, max, delta);
-            hue = WrapHue(static_cast<float>(static_cast<double>(sextant) * kOneSixth));
-        }
-    }
+    // The saturation delta / max is 0 exactly when delta is, and so is the hue then (see
+    // HueSextant): neither needs a case of its own.
+    const float saturation = Quotient(delta, c.max);
+    const Sextant sextant = HueSextant(c);
+    const float hue =
+        WrapHue(static_cast<float>(static_cast<double>(sextant.hue) * kOneSixth), sextant);
 
     *h = UnitToChannel(hue);
     *s = UnitToChannel(saturation);
-    *v = UnitToChannel(value);
+    *v = ExactUnitToChannel(c.max, 8);
 }
 
 void Tavrine_HSV2RGB(uint32_t h, uint32_t s, uint32_t v, unsigned char *r, unsigned char *g,
                      unsigned char *b) {
-    const float saturation = ChannelToUnit(static_cast<uint8_t>(s));
-    const float value = ChannelToUnit(static_cast<uint8_t>(v));
+    const uint32_t sat = s & 0xFFu;
+    const uint32_t value = v & 0xFFu;
 
-    float red = value;
-    float green = value;
-    float blue = value;
-    if (saturation != 0.0f) {
-        // A hue byte is at most 255 / 256 of a turn, so the sextant is 0 to 5 and the floor fits.
-        const float x = ChannelToUnit(static_cast<uint8_t>(h)) * 6.0f;
-        const int sextant = static_cast<int>(std::floor(static_cast<double>(x)));
-        const float f = x - static_cast<float>(sextant);
-        const float p = (1.0f - saturation) * value;
-        const float q = (1.0f - f * saturation) * value;
-        const float t = (1.0f - (1.0f - f) * saturation) * value;
-        const float levels[] = {value, p, q, t};
-        const SextantRow &row = kSextants[sextant];
-        red = levels[row.red];
-        green = levels[row.green];
-        blue = levels[row.blue];
-    }
+    // x = 6 h / 256 = 3 h / 128, so its whole part (the sextant, 0 to 5: floor and truncation
+    // agree on it) and its fraction f in 128ths come from 3 h alone.
+    const uint32_t sixths = 3 * (h & 0xFFu);
+    const uint32_t sextant = sixths >> 7;
+    const uint32_t fraction = sixths & 127;
+    // q = (1 - f S) V and t = (1 - (1 - f) S) V differ only in the weight of S: f or 1 - f.
+    const uint32_t weight = (sextant & 1) != 0 ? fraction : 128 - fraction;
 
-    *r = UnitToChannel(red);
-    *g = UnitToChannel(green);
-    *b = UnitToChannel(blue);
+    // Every level is exact: p = (1 - S) V is (256 - s) v / 2^16, and with the weight w in
+    // 128ths, w S is w s / 2^15, 1 - w S is (2^15 - w s) / 2^15 (16 bits) and its product with V
+    // (2^15 - w s) v / 2^23 (23 bits). A saturation of 0 makes both V: a gray needs no case.
+    const uint32_t levels = uint32_t{ExactUnitToChannel(value, 8)} |
+                            uint32_t{ExactUnitToChannel((32768 - weight * sat) * value, 23)} << 8 |
+                            uint32_t{ExactUnitToChannel((256 - sat) * value, 16)} << 16;
+    const SextantRow &row = kSextants[sextant];
+    *r = static_cast<uint8_t>(levels >> row.red);
+    *g = static_cast<uint8_t>(levels >> row.green);
+    *b = static_cast<uint8_t>(levels >> row.blue);
 }
 
 }  // extern "C"
