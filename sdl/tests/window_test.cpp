@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -303,6 +304,113 @@ TEST(Window, ReportsACloseRequestAndKeepsDrawingSafe) {
     EXPECT_NE(screen, windowBuffer);
     Tavrine_SetPixel(screen, 31, 23, 255, 255, 255);
     Tavrine_EndDraw(&screen, 1);
+}
+
+// Presenting waits for the screen's refresh unless SDL_RENDER_VSYNC=0 says otherwise.
+TEST(Window, PresentsAtTheScreensRefreshUnlessToldNot) {
+    SKIP_WITHOUT_X();
+    for (const char *vsync : {static_cast<const char *>(nullptr), "0"}) {
+        if (vsync != nullptr) setenv("SDL_RENDER_VSYNC", vsync, 1);
+        TavrineSdlWindow *window = TavrineSdl_Open("vsync", 16, 16, TAVRINE_FORMAT_565, 1);
+        unsetenv("SDL_RENDER_VSYNC");
+        ASSERT_NE(window, nullptr) << TavrineSdl_LastError();
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(TavrineSdl_GetSdlWindow(window)), &info), 0);
+        EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync == nullptr)
+            << "SDL_RENDER_VSYNC=" << (vsync != nullptr ? vsync : "(not set)");
+        TavrineSdl_Close(window);
+    }
+}
+
+// The largest scale whose window fits the screen's usable area with room for a frame around it
+// (16 pixels across, 48 down), and 1 when not even that fits.
+TEST(Window, FittingScaleIsTheLargestThatFitsTheScreen) {
+    SKIP_WITHOUT_X();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0) << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const auto fits = [&](uint32_t width, uint32_t height, uint32_t scale) {
+        return int64_t(width) * scale <= screen.w - 16 && int64_t(height) * scale <= screen.h - 48;
+    };
+    const struct {
+        uint32_t width, height, largest;
+    } cases[] = {
+        {320, 240, 4}, {400, 300, 4},  {128, 160, 4},  {16, 16, 64},
+        {160, 128, 1}, {20000, 10, 4}, {10, 20000, 4},
+    };
+    for (const auto &c : cases) {
+        const uint32_t scale = TavrineSdl_FittingScale(c.width, c.height, c.largest);
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " up to " + std::to_string(c.largest);
+        ASSERT_GE(scale, 1u) << label;
+        ASSERT_LE(scale, c.largest) << label;
+        EXPECT_TRUE(scale == 1 || fits(c.width, c.height, scale)) << label << ": " << scale;
+        EXPECT_TRUE(scale == c.largest || !fits(c.width, c.height, scale + 1))
+            << label << ": " << scale;
+    }
+    // Nothing to fit.
+    EXPECT_EQ(TavrineSdl_FittingScale(0, 10, 4), 1u);
+    EXPECT_EQ(TavrineSdl_FittingScale(10, 10, 0), 1u);
+}
+
+// Restores the variables a test changes, whatever it does.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const std::string &name : names_) {
+            const char *value = std::getenv(name.c_str());
+            values_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~SavedEnvironment() {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (values_[i].has_value()) {
+                setenv(names_[i].c_str(), values_[i]->c_str(), 1);
+            } else {
+                unsetenv(names_[i].c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> values_;
+};
+
+// Without an X or a Wayland display SDL would open the window on its offscreen driver, where it
+// could never be seen or closed: the window refuses, unless that driver is asked for by name.
+TEST(Window, RefusesToOpenWhereNoOneCouldSeeIt) {
+    const SavedEnvironment saved({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(7, 5, TAVRINE_FORMAT_555), 1);
+    ASSERT_EQ(TavrineSdl_Open("nowhere", 10, 10, TAVRINE_FORMAT_565, 1), nullptr);
+    const std::string error = TavrineSdl_LastError();
+    EXPECT_EQ(error.rfind("tavrine-sdl: no display to open a window on (DISPLAY and "
+                          "WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=",
+                          0),
+              0u)
+        << error;
+    TavrineDisplayProperties p{};
+    ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+    EXPECT_EQ(p.width, 7u) << "the previous display is kept";
+    EXPECT_EQ(TavrineSdl_FittingScale(10, 10, 4), 1u);
+    EXPECT_EQ(TavrineSdl_LastError(), error) << "the question leaves the reason alone";
+
+    for (const char *asked : {"offscreen", "x11,offscreen", "OFFSCREEN"}) {
+        setenv("SDL_VIDEODRIVER", asked, 1);
+        TavrineSdlWindow *window = TavrineSdl_Open("off screen", 10, 10, TAVRINE_FORMAT_565, 1);
+        ASSERT_NE(window, nullptr) << asked << ": " << TavrineSdl_LastError();
+        EXPECT_STREQ(TavrineSdl_LastError(), "");
+        uint16_t *screen = nullptr;
+        Tavrine_BeginDraw(&screen);
+        Tavrine_SetPixel(screen, 9, 9, 255, 255, 255);
+        Tavrine_EndDraw(&screen, 1);
+        EXPECT_EQ(TavrineSdl_WindowClosed(window), 0);
+        TavrineSdl_Close(window);
+    }
 }
 
 // These need no X server: the window refuses before it opens anything.
