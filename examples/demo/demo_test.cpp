@@ -8,17 +8,23 @@
 #include <tuple>
 
 #include "png_reader.h"
+#include "tavrine.h"
 #include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+#define HINT "Try 'tavrine-demo --help' for more information.\n"
+
 using Result = tavrine_tools_test::ToolResult;
 
 class DemoTest : public tavrine_tools_test::ToolTest {
   protected:
-    Result Run(const std::string &args) { return RunCommand(TAVRINE_DEMO " " + args); }
+    // A demo that hangs fails its test (status 124) instead of stopping the test run.
+    Result Run(const std::string &args) {
+        return RunCommand("timeout 60 " TAVRINE_DEMO " " + args);
+    }
 };
 
 TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
@@ -59,6 +65,44 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
     }
 }
 
+TEST_F(DemoTest, CountsItsFramesInWords) {
+    const Result r = Run("--frames 1 --unpaced");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 320x240 5-6-5 memory display in ", 0), 0u)
+        << r.out;
+}
+
+TEST_F(DemoTest, TellsItsVersionAndHowToUseIt) {
+    char library[15];
+    Tavrine_GetVersion(library);
+    Result r = Run("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("tavrine-demo (Tavrine) " TAVRINE_PACKAGE_VERSION "\nlibrary: ") +
+                         library + "\n");
+    r = Run("--frames 5 --help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: tavrine-demo [--frames N] [--unpaced]", 0), 0u) << r.out;
+    for (const char *named :
+         {"\n  --frames N  ", "\n  --unpaced  ", "\n  --out FILE.png  ",
+          "\n  --display WxH:565|555|fbdev[:PATH]\n", "\n  --window  ", "\n  --scale N  ",
+          "\n  --images DIR  ", "\n  --version  ", "\n  TAVRINE_DISPLAY  "}) {
+        EXPECT_NE(r.out.find(named), std::string::npos) << named;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "tavrine-demo.png"));
+}
+
+// TAVRINE_DISPLAY chooses the display when --display does not.
+TEST_F(DemoTest, TakesTheDisplayThatTavrineDisplayNames) {
+    Result r = RunCommand("TAVRINE_DISPLAY=memory:130x70:555 " TAVRINE_DEMO " --frames 1");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 130x70 5-5-5 memory display", 0), 0u)
+        << r.out;
+    r = RunCommand("TAVRINE_DISPLAY=memory:130x70:555 " TAVRINE_DEMO
+                   " --frames 1 --display 90x60:565");
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 90x60 5-6-5 memory display", 0), 0u) << r.out;
+}
+
 TEST_F(DemoTest, WritesWhereItIsTold) {
     const Result r = Run("--frames 1 --out last.png --images " TAVRINE_DEMO_IMAGES);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -74,8 +118,15 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
     } cases[] = {
         {"--display 320x240", 2, "tavrine-demo: --display \"320x240\" is not WIDTHxHEIGHT:565"},
         {"--frames 0", 2, "tavrine-demo: --frames wants a whole number from 1, not \"0\"\n"},
-        {"--frames", 2, "tavrine-demo: unknown option or missing value: --frames\n"},
-        {"--fps 30", 2, "tavrine-demo: unknown option or missing value: --fps\n"},
+        {"--frames", 2, "tavrine-demo: --frames needs a value\n" HINT},
+        {"--fps 30", 2, "tavrine-demo: unknown option --fps\n" HINT},
+        {"--unpaced=yes", 2, "tavrine-demo: --unpaced takes no value\n" HINT},
+        {"--scale 3", 2, "tavrine-demo: --scale is the window's scale; it needs --window\n" HINT},
+        {"last.png", 2, "tavrine-demo: unexpected argument last.png\n" HINT},
+        {"-- --frames 3", 2, "tavrine-demo: unexpected argument --frames\n" HINT},
+        // Found before the first frame: at 60 a second these frames would take 19 days.
+        {"--frames 100000000 --out /nonexistent/dir/x.png", 1,
+         "tavrine-demo: cannot write /nonexistent/dir/x.png: No such file or directory\n"},
         {"--images /nonexistent", 1,
          "tavrine-demo: demo.bmp and demo.pcx are not in /nonexistent\n"},
         {"--display fbdev:/dev/null", 1,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,25 +41,54 @@ struct Options : CommonOptions {
     }
     uint32_t frames = 300;
     bool framesGiven = false;
+    bool unpaced = false;
     std::string images;
 };
 
-void PrintUsage(std::FILE *to) {
+void PrintHelp(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-demo [--frames N] [--out FILE.png] [--display WxH:565|555|fbdev[:PATH]]\n"
-        "                    [--window [--scale N]] [--images DIR]\n"
-        "Runs a frame loop that uses every Tavrine call on a memory display (default\n"
-        "320x240:565), a frame-buffer device (fbdev, fbdev:/dev/fbN) or a window, for N frames\n"
-        "(default 300; in a window, until it is closed unless --frames is given), then writes\n"
-        "the last frame to FILE.png (default tavrine-demo.png) and prints the frame rate. In a\n"
-        "window or on a device the frames are paced at 60 a second, so that the load meter\n"
-        "shows how much of each frame the drawing takes.\n"
-        "The images demo.bmp and demo.pcx are looked for in DIR, next to the program, and in\n"
-        "../share/tavrine beside it.\n",
+        "usage: tavrine-demo [--frames N] [--unpaced] [--out FILE.png]\n"
+        "                    [--display WxH:565|555|fbdev[:PATH]] [--window [--scale N]]\n"
+        "                    [--images DIR]\n"
+        "Runs a frame loop that uses every Tavrine call, laid out to fit the display, then\n"
+        "writes the last frame as a PNG and prints the frame rate.\n"
+        "\n"
+        "Options:\n"
+        "  --frames N             draw N frames, 1 to 100000000 (default: 300; in a window,\n"
+        "                         until it is closed)\n"
+        "  --unpaced              draw the frames back to back, as fast as they come (default:\n"
+        "                         60 a second, so that the load meter at the top shows the share\n"
+        "                         of each frame the drawing takes)\n"
+        "  --out FILE.png         write the last frame to FILE.png, replacing what is there\n"
+        "                         (default: tavrine-demo.png)\n"
+        "  --display WxH:565|555|fbdev[:PATH]\n"
+        "                         a memory display of that size and pixel format, or the\n"
+        "                         frame-buffer device at PATH (default /dev/fb0) (default: the\n"
+        "                         display TAVRINE_DISPLAY names, else 320x240:565)\n"
+        "  --window               show the display in a window\n"
+        "  --scale N              the window's scale, 1 to 64 (default: the largest up to 4\n"
+        "                         at which the window fits the screen)\n"
+        "  --images DIR           where the demo's images are (default: beside the program,\n"
+        "                         then ../share/tavrine from it)\n"
+        "  -h, --help             show this help and exit\n"
+        "  --version              show the version of tavrine-demo and of the library, and exit\n"
+        "\n"
+        "Environment:\n"
+        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
+        "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
+        "\n"
+        "Exit status:\n"
+        "  0 when the frames were drawn and written, 1 when they could not be (a one-line\n"
+        "  message says why), 2 when the command line is wrong.\n"
+        "\n"
+        "Examples:\n"
+        "  tavrine-demo                              300 frames, then tavrine-demo.png\n"
+        "  tavrine-demo --display 160x128:555 --frames 60 --out small.png\n"
+        "  tavrine-demo --window                     in a window until it is closed\n",
         to);
 }
 
-constexpr Program kDemo("tavrine-demo", PrintUsage);
+constexpr Program kDemo("tavrine-demo", PrintHelp);
 
 // Where demo.bmp and demo.pcx are: --images, else beside the program (the build tree), else
 // where an installation puts them.
@@ -304,23 +334,43 @@ void Sleep(std::chrono::nanoseconds duration) {
 
 int main(int argc, char **argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        int status = 0;
-        const OptionRead read = ReadCommonOption(kDemo, argc, argv, i, o, status);
-        if (read == OptionRead::kExit) return status;
-        if (read == OptionRead::kRead) continue;
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            if (!ParseCount(argv[++i], 100000000, o.frames)) {
-                return kDemo.UsageError(
-                    std::string("--frames wants a whole number from 1, not \"") + argv[i] + "\"");
+    std::vector<std::string> operands;
+    int status = 0;
+    enum OwnId { kFrames = 256, kImages, kUnpaced };
+    const std::vector<ProgramOption> own = {
+        {"frames", true, kFrames}, {"images", true, kImages}, {"unpaced", false, kUnpaced}};
+    const auto readOwn = [&o](int id, const char *value) -> std::string {
+        if (id == kFrames) {
+            if (!ParseCount(value, 100000000, o.frames)) {
+                return std::string("--frames wants a whole number from 1, not \"") + value + "\"";
             }
             o.framesGiven = true;
-        } else if (arg == "--images" && hasValue) {
-            o.images = argv[++i];
+        } else if (id == kImages) {
+            o.images = value;
         } else {
-            return kDemo.UsageError("unknown option or missing value: " + arg);
+            o.unpaced = true;
+        }
+        return "";
+    };
+    if (ReadCommandLine(kDemo, argc, argv, own, readOwn, o, operands, status) ==
+        CommandLine::kExit) {
+        return status;
+    }
+    if (!operands.empty()) return kDemo.UsageError("unexpected argument " + operands[0]);
+
+    // The display: a frame-buffer device, a window, or (the default) memory; TAVRINE_DISPLAY
+    // chooses when --display does not, and is read before anything chooses another.
+    DisplayChoice choice;
+    std::string where = "memory display", device, error;
+    const bool fromEnvironment = !o.displayGiven && EnvironmentDisplay(choice, where, device);
+    if (!fromEnvironment) {
+        if (o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0) {
+            device = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
+        } else if (!ParseDisplayOption(o.display, choice, error)) {
+            return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
+        }
+        if (!device.empty() && o.window) {
+            return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
         }
     }
 
@@ -328,27 +378,22 @@ int main(int argc, char **argv) {
     const std::string images = FindImages(o.images, looked);
     if (images.empty()) return kDemo.Fail("demo.bmp and demo.pcx are not in " + looked);
 
-    // The display: a framebuffer device, a window, or (the default) memory.
-    const bool device = o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0;
-    DisplayChoice choice;
-    std::string error;
-    if (!device && !ParseDisplayOption(o.display, choice, error)) {
-        return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
-    }
-    if (device && o.window)
-        return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
-    std::string where = "memory display";
+    // Opened before the frames, so that a path that cannot be written is found at once.
+    PngFile png;
+    error = png.Open(o.out, PngFile::IfExists::kReplace);
+    if (!error.empty()) return kDemo.Fail(error);
+
     ToolWindow window;
     if (o.window) {
+        // Presenting waits for the screen's refresh unless the frames are to run flat out.
+        if (o.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         if (!window.Open("tavrine-demo", choice, o.scale, error)) return kDemo.Fail(error);
         where = "window";
-    }
-    if (device) {
-        const std::string path = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
-        if (!TavrineHost_UseFramebufferDevice(path.c_str()))
+    } else if (!fromEnvironment && !device.empty()) {
+        if (!TavrineHost_UseFramebufferDevice(device.c_str()))
             return kDemo.Fail(TavrineHost_LastError());
-        where = "frame buffer " + path;
-    } else if (!o.window &&
+        where = "frame buffer " + device;
+    } else if (!fromEnvironment &&
                !TavrineHost_UseMemoryDisplay(choice.width, choice.height, choice.formatFlags)) {
         return kDemo.Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
     }
@@ -356,10 +401,14 @@ int main(int argc, char **argv) {
     TavrineHost_GetDisplayProperties(&props);
     choice = {props.width, props.height, props.formatFlags};
 
-    // A window or a screen is paced to 60 frames a second, so that the load meter shows the
-    // share of each frame the drawing takes; memory frames come as fast as they can.
-    const bool paced = o.window || device;
     const bool untilClosed = o.window && !o.framesGiven;
+    if (untilClosed) {
+        std::printf(
+            "tavrine-demo: showing a %s display in a window at scale %u; close the "
+            "window to stop\n",
+            Describe(choice).c_str(), unsigned(window.scale()));
+        std::fflush(stdout);
+    }
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
 
@@ -373,18 +422,18 @@ int main(int argc, char **argv) {
         if (screen == nullptr) return kDemo.Fail("the display has no frame buffer");
         if (!scene.Draw(screen, frame)) return kDemo.Fail("cannot read the images in " + images);
         Tavrine_EndDraw(&screen, 1);
-        if (paced) Sleep(start + period * (frame + 1) - Clock::now());
+        if (!o.unpaced) Sleep(start + period * (frame + 1) - Clock::now());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-    error = frame == 0 ? "no frame was drawn" : WriteDisplayPng(o.out, screen, props);
+    error = frame == 0 ? "no frame was drawn" : png.Write(screen, props);
     window.Close();
     if (!error.empty()) return kDemo.Fail(error);
     std::error_code ignored;
     const std::string shown = std::filesystem::absolute(o.out, ignored).string();
-    std::printf("tavrine-demo: %u frames on a %s %s in %.3f s: %.1f frames per second\n",
-                unsigned(frame), Describe(choice).c_str(), where.c_str(), seconds,
-                seconds > 0 ? frame / seconds : 0.0);
+    std::printf("tavrine-demo: %u %s on a %s %s in %.3f s: %.1f frames per second\n",
+                unsigned(frame), frame == 1 ? "frame" : "frames", Describe(choice).c_str(),
+                where.c_str(), seconds, seconds > 0 ? frame / seconds : 0.0);
     std::printf("tavrine-demo: the last frame is in %s\n",
                 shown.empty() ? o.out.c_str() : shown.c_str());
     return 0;
