@@ -145,4 +145,20 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
     }
 }
 
+TEST_F(DemoTest, AWindowWithNoScreenToShowItFailsAtOnce) {
+    const Result r =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " TAVRINE_DEMO
+                   " --window");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+#ifdef TAVRINE_HAVE_SDL
+    EXPECT_NE(("\n" + r.err).find("\ntavrine-demo: tavrine-sdl: no display to open a window on ("),
+              std::string::npos)
+        << r.err;
+#else
+    EXPECT_EQ(r.err, "tavrine-demo: this build has no window: SDL2 (libsdl2-dev) was not found\n");
+#endif
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "tavrine-demo.png"));
+}
+
 }  // namespace

@@ -371,4 +371,26 @@ TEST_F(ShowTest, AnImageCutByTheDisplayIsSaidToBe) {
     ExpectShows((dir_ / "wide.png").string(), p, 5, 20, TAVRINE_FORMAT_565);
 }
 
+// Where no one could see a window (no X and no Wayland display), --window fails at once instead
+// of waiting for a close that could never come.
+TEST_F(ShowTest, AWindowWithNoScreenToShowItFailsAtOnce) {
+    Write("fine.bmp", tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1)));
+    const Result r =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " TAVRINE_SHOW
+                   " --window fine.bmp");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+#ifdef TAVRINE_HAVE_SDL
+    // Before it, SDL's Wayland probe may print lines of its own (libwayland, without
+    // XDG_RUNTIME_DIR).
+    EXPECT_NE(("\n" + r.err)
+                  .find("\ntavrine-show: tavrine-sdl: no display to open a window on (DISPLAY and "
+                        "WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER="),
+              std::string::npos)
+        << r.err;
+#else
+    EXPECT_EQ(r.err, "tavrine-show: this build has no window: SDL2 (libsdl2-dev) was not found\n");
+#endif
+    EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
