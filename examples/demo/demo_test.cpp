@@ -81,7 +81,7 @@ TEST_F(DemoTest, TellsItsVersionAndHowToUseIt) {
                          library + "\n");
     r = Run("--frames 5 --help");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("usage: tavrine-demo [--frames N] [--unpaced]", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: tavrine-demo [OPTION]...\n", 0), 0u) << r.out;
     for (const char *named :
          {"\n  --frames N  ", "\n  --unpaced  ", "\n  --out FILE.png  ",
           "\n  --display WxH:565|555|fbdev[:PATH]\n", "\n  --window  ", "\n  --scale N  ",

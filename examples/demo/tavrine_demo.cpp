@@ -47,18 +47,19 @@ struct Options : CommonOptions {
 
 void PrintHelp(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-demo [--frames N] [--unpaced] [--out FILE.png]\n"
-        "                    [--display WxH:565|555|fbdev[:PATH]] [--window [--scale N]]\n"
-        "                    [--images DIR]\n"
+        "Usage: tavrine-demo [OPTION]...\n"
         "Runs a frame loop that uses every Tavrine call, laid out to fit the display, then\n"
         "writes the last frame as a PNG and prints the frame rate.\n"
+        "\n"
+        "The frames come 60 a second, so that the load meter across the top shows the share of\n"
+        "each frame that the drawing takes. The exit status is 0 when the frames were drawn and\n"
+        "written, 1 when they could not be (a one-line message says why), and 2 when the\n"
+        "command line is wrong.\n"
         "\n"
         "Options:\n"
         "  --frames N             draw N frames, 1 to 100000000 (default: 300; in a window,\n"
         "                         until it is closed)\n"
-        "  --unpaced              draw the frames back to back, as fast as they come (default:\n"
-        "                         60 a second, so that the load meter at the top shows the share\n"
-        "                         of each frame the drawing takes)\n"
+        "  --unpaced              draw the frames back to back, as fast as they come\n"
         "  --out FILE.png         write the last frame to FILE.png, replacing what is there\n"
         "                         (default: tavrine-demo.png)\n"
         "  --display WxH:565|555|fbdev[:PATH]\n"
@@ -77,14 +78,13 @@ void PrintHelp(std::FILE *to) {
         "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
         "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
         "\n"
-        "Exit status:\n"
-        "  0 when the frames were drawn and written, 1 when they could not be (a one-line\n"
-        "  message says why), 2 when the command line is wrong.\n"
-        "\n"
         "Examples:\n"
-        "  tavrine-demo                              300 frames, then tavrine-demo.png\n"
+        "  tavrine-demo\n"
+        "                         300 frames on a 320x240 5-6-5 display, then tavrine-demo.png\n"
         "  tavrine-demo --display 160x128:555 --frames 60 --out small.png\n"
-        "  tavrine-demo --window                     in a window until it is closed\n",
+        "                         60 frames on a 160x128 5-5-5 display, then small.png\n"
+        "  tavrine-demo --window --unpaced\n"
+        "                         in a window, as fast as it goes, until it is closed\n",
         to);
 }
 

@@ -28,10 +28,14 @@ constexpr uint32_t kLargestImageDisplay = 4096;
 
 void PrintHelp(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-show [--display WxH:565|555] [--out FILE.png] [--window [--scale N]]\n"
-        "                    [--] IMAGE\n"
+        "Usage: tavrine-show [OPTION]... IMAGE\n"
         "Draws a 24-bit BMP or an 8-bit PCX image through Tavrine onto a 16-bit display and\n"
         "writes a PNG of how it looks there, or shows it in a window.\n"
+        "\n"
+        "An image larger than the display is cut to its top-left corner, and tavrine-show says\n"
+        "so. Options may come before or after IMAGE; after -- every argument is IMAGE. The exit\n"
+        "status is 0 when the image was drawn, 1 when it could not be (a one-line message says\n"
+        "why), and 2 when the command line is wrong.\n"
         "\n"
         "Options:\n"
         "  --display WxH:565|555  the display's size and pixel format (default: the display\n"
@@ -48,21 +52,17 @@ void PrintHelp(std::FILE *to) {
         "  -h, --help             show this help and exit\n"
         "  --version              show the version of tavrine-show and of the library, and exit\n"
         "\n"
-        "An image larger than the display is cut to its top-left corner, and tavrine-show says\n"
-        "so.\n"
-        "\n"
         "Environment:\n"
         "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
         "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
         "\n"
-        "Exit status:\n"
-        "  0 when the image was drawn, 1 when it could not be (a one-line message says why), 2\n"
-        "  when the command line is wrong.\n"
-        "\n"
         "Examples:\n"
-        "  tavrine-show photo.bmp                    draw photo.bmp, write photo.png\n"
-        "  tavrine-show --display 240x320:555 --out logo-555.png logo.pcx\n"
-        "  tavrine-show --window photo.bmp           show it in a window\n",
+        "  tavrine-show photo.bmp\n"
+        "                         draw photo.bmp on a display of its size, write photo.png\n"
+        "  tavrine-show --display 160x128:555 logo.pcx\n"
+        "                         draw logo.pcx on a 160x128 5-5-5 display, write logo.png\n"
+        "  tavrine-show --window photo.bmp\n"
+        "                         show photo.bmp in a window\n",
         to);
 }
 

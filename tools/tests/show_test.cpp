@@ -218,10 +218,10 @@ TEST_F(ShowTest, HelpGoesToStandardOutput) {
     for (const char *option : {"--help", "-h"}) {
         const Result r = Run({"fine.bmp", option});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out.rfind("usage: tavrine-show [--display WxH:565|555]", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("Usage: tavrine-show [OPTION]... IMAGE\n", 0), 0u) << r.out;
         for (const char *named : {"\n  --display WxH:565|555  ", "\n  --out FILE.png  ",
                                   "\n  --window  ", "\n  --scale N  ", "\n  -h, --help  ",
-                                  "\n  --version  ", "\n  TAVRINE_DISPLAY  ", "\nExit status:\n"}) {
+                                  "\n  --version  ", "\n  TAVRINE_DISPLAY  ", "\nExamples:\n"}) {
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
         }
         EXPECT_EQ(r.err, "");
