@@ -34,9 +34,16 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
         uint32_t width, height;
         size_t colours;  // at least this many different colours in the frame
     } cases[] = {
-        // Images, hue bars and text: far more than a handful of colours.
+        // Images, hue bars and text: far more than a handful of colours, on every common
+        // display (where each part goes is demo_layout_test's).
         {"", "320x240 5-6-5", 320, 240, 300},
         {"--display 240x320:555", "240x320 5-5-5", 240, 320, 300},
+        {"--display 128x128:555", "128x128 5-5-5", 128, 128, 200},
+        {"--display 160x128:565", "160x128 5-6-5", 160, 128, 200},
+        {"--display 128x160:555", "128x160 5-5-5", 128, 160, 200},
+        {"--display 176x220:565", "176x220 5-6-5", 176, 220, 300},
+        {"--display 640x480:555", "640x480 5-5-5", 640, 480, 300},
+        {"--display 1280x720:565", "1280x720 5-6-5", 1280, 720, 300},
         // Too small for the images: the rest is cut at the display's edge.
         {"--display 97x61:565", "97x61 5-6-5", 97, 61, 5},
     };
@@ -103,6 +110,22 @@ TEST_F(DemoTest, TakesTheDisplayThatTavrineDisplayNames) {
     EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 90x60 5-6-5 memory display", 0), 0u) << r.out;
 }
 
+// At 60 frames a second the drawing takes a small share of each frame, and the load meter (rows 1
+// and 2, from x = 1) shows that share rather than a full bar. A small display keeps the drawing
+// far below the 8 ms that would fill half of the bar, however busy the machine.
+TEST_F(DemoTest, PacedFramesLeaveTheLoadMeterShort) {
+    const Result r = Run("--frames 4 --display 200x150:565");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    tavrine_tools_test::PngPicture picture;
+    ASSERT_TRUE(tavrine_tools_test::ReadPng((dir_ / "tavrine-demo.png").string(), picture));
+    const tavrine_tools::Rgb8 white{255, 255, 255};
+    uint32_t length = 0;
+    while (length + 1 < picture.width && picture.at(length + 1, 1) == white)
+        ++length;
+    EXPECT_EQ(picture.at(1, 2), white) << "the bar starts at x = 1";
+    EXPECT_LT(length, (picture.width - 2) / 2);
+}
+
 TEST_F(DemoTest, WritesWhereItIsTold) {
     const Result r = Run("--frames 1 --out last.png --images " TAVRINE_DEMO_IMAGES);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -128,7 +151,7 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
         {"--frames 100000000 --out /nonexistent/dir/x.png", 1,
          "tavrine-demo: cannot write /nonexistent/dir/x.png: No such file or directory\n"},
         {"--images /nonexistent", 1,
-         "tavrine-demo: demo.bmp and demo.pcx are not in /nonexistent\n"},
+         "tavrine-demo: the demo's images are not in /nonexistent (no demo-36x24.bmp)\n"},
         {"--display fbdev:/dev/null", 1,
          "tavrine-demo: fbdev: /dev/null: not a frame-buffer device: "},
         {"--display fbdev --window", 2, "tavrine-demo: --window shows a memory-sized display"},
