@@ -164,7 +164,9 @@ TEST(Window, ReportsACloseRequestAndKeepsDrawingSafe) {
     Tavrine_EndDraw(&screen, 1);
 }
 
-// Presenting waits for the screen's refresh unless SDL_RENDER_VSYNC=0 says otherwise.
+// Presenting waits for the screen's refresh unless SDL_RENDER_VSYNC=0 says otherwise. SDL's
+// software renderer (the sanitizer builds use it, see CMakeLists.txt) reports vsync whatever it
+// is told, so there only the request is seen.
 TEST(Window, PresentsAtTheScreensRefreshUnlessToldNot) {
     SKIP_WITHOUT_X();
     for (const char *vsync : {static_cast<const char *>(nullptr), "0"}) {
@@ -174,8 +176,11 @@ TEST(Window, PresentsAtTheScreensRefreshUnlessToldNot) {
         ASSERT_NE(window, nullptr) << TavrineSdl_LastError();
         SDL_RendererInfo info{};
         ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(TavrineSdl_GetSdlWindow(window)), &info), 0);
-        EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync == nullptr)
-            << "SDL_RENDER_VSYNC=" << (vsync != nullptr ? vsync : "(not set)");
+        const bool software = std::string(info.name) == "software";
+        if (vsync == nullptr || !software) {
+            EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync == nullptr)
+                << info.name << ", SDL_RENDER_VSYNC=" << (vsync != nullptr ? vsync : "(not set)");
+        }
         TavrineSdl_Close(window);
     }
 }
