@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building and testing Tavrine needs and the machine lacks.
-# Extra package names may be passed as arguments. Does nothing when everything is there.
+# Does nothing when everything is there, so it needs root only to install.
+#   scripts/deps.sh [PACKAGE...]          everything, and the packages named besides
+#   scripts/deps.sh --only PACKAGE...     just the packages named (scripts/demo.sh does this)
 set -euo pipefail
 # libclang-rt-dev holds the sanitizer and libFuzzer runtimes; llvm the symbolizer that puts
 # function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
-# imagemagick: the window's tests.
+# imagemagick: the window's tests. help2man makes the tools' manual pages, man-db reads them in
+# their test.
 packages=(cmake make g++ clang clang-format libclang-rt-dev llvm pkg-config python3 libgtest-dev
-  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick "$@")
+  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick help2man man-db)
+if [ "${1:-}" = --only ]; then
+  shift
+  packages=()
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 struct TavrineSdlWindow {
@@ -32,6 +34,49 @@ void SetError(const char *format, ...) {
 
 // Large enough for any screen, small enough that every size stays far from int's limits.
 constexpr uint32_t kMaxWindowSide = 16384;
+
+// What a window manager's frame takes of the screen around a window, at most: a fitting window
+// leaves this much room.
+constexpr int kFrameAcross = 16, kFrameDown = 48;
+
+// SDL's drivers that put nothing on a screen. SDL falls back on them when it finds no display,
+// and a window there could never be seen, nor closed by anyone.
+bool ShowsNothing(const char *driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// Whether `driver` is among those the application or the user asked for (SDL_VIDEODRIVER, as
+// a hint or in the environment: a list separated by commas).
+bool AskedFor(const char *driver) {
+    const char *list = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const size_t length = SDL_strlen(driver);
+    for (const char *p = list; p != nullptr && *p != '\0';) {
+        const char *end = SDL_strchr(p, ',');
+        const size_t n = end != nullptr ? size_t(end - p) : SDL_strlen(p);
+        if (n == length && SDL_strncasecmp(p, driver, n) == 0) return true;
+        p = end != nullptr ? end + 1 : p + n;
+    }
+    return false;
+}
+
+// Starts SDL's video for one window or one question about the screen; false, with the reason
+// set, when there is no screen to show a window on.
+bool StartVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SetError("tavrine-sdl: cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && ShowsNothing(driver) && !AskedFor(driver)) {
+        SetError(
+            "tavrine-sdl: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set); SDL_VIDEODRIVER=%s opens one that shows nothing",
+            driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
 
 void Draw(TavrineSdlWindow &w) {
     SDL_RenderClear(w.renderer);
@@ -94,10 +139,7 @@ TavrineSdlWindow *TavrineSdl_Open(const char *title, uint32_t width, uint32_t he
                  unsigned(kMaxWindowSide));
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SetError("tavrine-sdl: cannot start SDL video: %s", SDL_GetError());
-        return nullptr;
-    }
+    if (!StartVideo()) return nullptr;
     // No exception may leave a C call.
     auto *w = new (std::nothrow) TavrineSdlWindow{};
     if (w == nullptr) {
@@ -118,7 +160,12 @@ TavrineSdlWindow *TavrineSdl_Open(const char *title, uint32_t width, uint32_t he
     w->window =
         SDL_CreateWindow(title != nullptr ? title : "Tavrine", SDL_WINDOWPOS_UNDEFINED,
                          SDL_WINDOWPOS_UNDEFINED, windowWidth, windowHeight, SDL_WINDOW_SHOWN);
-    if (w->window != nullptr) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+    // Presenting waits for the screen's next refresh, so that a frame loop without a timer of
+    // its own runs at the screen's rate instead of using every core; SDL_RENDER_VSYNC=0 turns
+    // that off.
+    if (w->window != nullptr) {
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
     // The library draws 5-5-5 for exactly this word and 5-6-5 for every other.
     const Uint32 textureFormat =
         formatFlags == TAVRINE_FORMAT_555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
@@ -166,6 +213,26 @@ void TavrineSdl_Close(TavrineSdlWindow *window) {
         TavrineHost_UseExternalDisplay(&kOnePixel, &lastResort, nullptr, nullptr);
     }
     Destroy(window);
+}
+
+uint32_t TavrineSdl_FittingScale(uint32_t width, uint32_t height, uint32_t largest) {
+    if (width == 0 || height == 0 || largest <= 1) return 1;
+    // The question leaves the reason of the last TavrineSdl_Open as it was.
+    char lastError[sizeof g_lastError];
+    std::memcpy(lastError, g_lastError, sizeof lastError);
+    const bool started = StartVideo();
+    std::memcpy(g_lastError, lastError, sizeof lastError);
+    if (!started) return 1;
+    SDL_Rect screen{};
+    const bool known = SDL_GetDisplayUsableBounds(0, &screen) == 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!known) return 1;
+    const uint64_t room[2] = {uint64_t(std::max(screen.w - kFrameAcross, 0)),
+                              uint64_t(std::max(screen.h - kFrameDown, 0))};
+    uint32_t scale = largest;
+    while (scale > 1 && (uint64_t(width) * scale > room[0] || uint64_t(height) * scale > room[1]))
+        --scale;
+    return scale;
 }
 
 SDL_Window *TavrineSdl_GetSdlWindow(TavrineSdlWindow *window) {

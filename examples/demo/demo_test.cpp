@@ -8,17 +8,23 @@
 #include <tuple>
 
 #include "png_reader.h"
+#include "tavrine.h"
 #include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+#define HINT "Try 'tavrine-demo --help' for more information.\n"
+
 using Result = tavrine_tools_test::ToolResult;
 
 class DemoTest : public tavrine_tools_test::ToolTest {
   protected:
-    Result Run(const std::string &args) { return RunCommand(TAVRINE_DEMO " " + args); }
+    // A demo that hangs fails its test (status 124) instead of stopping the test run.
+    Result Run(const std::string &args) {
+        return RunCommand("timeout 60 " TAVRINE_DEMO " " + args);
+    }
 };
 
 TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
@@ -28,9 +34,16 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
         uint32_t width, height;
         size_t colours;  // at least this many different colours in the frame
     } cases[] = {
-        // Images, hue bars and text: far more than a handful of colours.
+        // Images, hue bars and text: far more than a handful of colours, on every common
+        // display (where each part goes is demo_layout_test's).
         {"", "320x240 5-6-5", 320, 240, 300},
         {"--display 240x320:555", "240x320 5-5-5", 240, 320, 300},
+        {"--display 128x128:555", "128x128 5-5-5", 128, 128, 200},
+        {"--display 160x128:565", "160x128 5-6-5", 160, 128, 200},
+        {"--display 128x160:555", "128x160 5-5-5", 128, 160, 200},
+        {"--display 176x220:565", "176x220 5-6-5", 176, 220, 300},
+        {"--display 640x480:555", "640x480 5-5-5", 640, 480, 300},
+        {"--display 1280x720:565", "1280x720 5-6-5", 1280, 720, 300},
         // Too small for the images: the rest is cut at the display's edge.
         {"--display 97x61:565", "97x61 5-6-5", 97, 61, 5},
     };
@@ -59,6 +72,60 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
     }
 }
 
+TEST_F(DemoTest, CountsItsFramesInWords) {
+    const Result r = Run("--frames 1 --unpaced");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 320x240 5-6-5 memory display in ", 0), 0u)
+        << r.out;
+}
+
+TEST_F(DemoTest, TellsItsVersionAndHowToUseIt) {
+    char library[15];
+    Tavrine_GetVersion(library);
+    Result r = Run("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("tavrine-demo (Tavrine) " TAVRINE_PACKAGE_VERSION "\nlibrary: ") +
+                         library + "\n");
+    r = Run("--frames 5 --help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("Usage: tavrine-demo [OPTION]...\n", 0), 0u) << r.out;
+    for (const char *named :
+         {"\n  --frames N  ", "\n  --unpaced  ", "\n  --out FILE.png  ",
+          "\n  --display WxH:565|555|fbdev[:PATH]\n", "\n  --window  ", "\n  --scale N  ",
+          "\n  --images DIR  ", "\n  --version  ", "\n  TAVRINE_DISPLAY  "}) {
+        EXPECT_NE(r.out.find(named), std::string::npos) << named;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "tavrine-demo.png"));
+}
+
+// TAVRINE_DISPLAY chooses the display when --display does not.
+TEST_F(DemoTest, TakesTheDisplayThatTavrineDisplayNames) {
+    Result r = RunCommand("TAVRINE_DISPLAY=memory:130x70:555 " TAVRINE_DEMO " --frames 1");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 130x70 5-5-5 memory display", 0), 0u)
+        << r.out;
+    r = RunCommand("TAVRINE_DISPLAY=memory:130x70:555 " TAVRINE_DEMO
+                   " --frames 1 --display 90x60:565");
+    EXPECT_EQ(r.out.rfind("tavrine-demo: 1 frame on a 90x60 5-6-5 memory display", 0), 0u) << r.out;
+}
+
+// At 60 frames a second the drawing takes a small share of each frame, and the load meter (rows 1
+// and 2, from x = 1) shows that share rather than a full bar. A small display keeps the drawing
+// far below the 8 ms that would fill half of the bar, however busy the machine.
+TEST_F(DemoTest, PacedFramesLeaveTheLoadMeterShort) {
+    const Result r = Run("--frames 4 --display 200x150:565");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    tavrine_tools_test::PngPicture picture;
+    ASSERT_TRUE(tavrine_tools_test::ReadPng((dir_ / "tavrine-demo.png").string(), picture));
+    const tavrine_tools::Rgb8 white{255, 255, 255};
+    uint32_t length = 0;
+    while (length + 1 < picture.width && picture.at(length + 1, 1) == white)
+        ++length;
+    EXPECT_EQ(picture.at(1, 2), white) << "the bar starts at x = 1";
+    EXPECT_LT(length, (picture.width - 2) / 2);
+}
+
 TEST_F(DemoTest, WritesWhereItIsTold) {
     const Result r = Run("--frames 1 --out last.png --images " TAVRINE_DEMO_IMAGES);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -74,10 +141,17 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
     } cases[] = {
         {"--display 320x240", 2, "tavrine-demo: --display \"320x240\" is not WIDTHxHEIGHT:565"},
         {"--frames 0", 2, "tavrine-demo: --frames wants a whole number from 1, not \"0\"\n"},
-        {"--frames", 2, "tavrine-demo: unknown option or missing value: --frames\n"},
-        {"--fps 30", 2, "tavrine-demo: unknown option or missing value: --fps\n"},
+        {"--frames", 2, "tavrine-demo: --frames needs a value\n" HINT},
+        {"--fps 30", 2, "tavrine-demo: unknown option --fps\n" HINT},
+        {"--unpaced=yes", 2, "tavrine-demo: --unpaced takes no value\n" HINT},
+        {"--scale 3", 2, "tavrine-demo: --scale is the window's scale; it needs --window\n" HINT},
+        {"last.png", 2, "tavrine-demo: unexpected argument last.png\n" HINT},
+        {"-- --frames 3", 2, "tavrine-demo: unexpected argument --frames\n" HINT},
+        // Found before the first frame: at 60 a second these frames would take 19 days.
+        {"--frames 100000000 --out /nonexistent/dir/x.png", 1,
+         "tavrine-demo: cannot write /nonexistent/dir/x.png: No such file or directory\n"},
         {"--images /nonexistent", 1,
-         "tavrine-demo: demo.bmp and demo.pcx are not in /nonexistent\n"},
+         "tavrine-demo: the demo's images are not in /nonexistent (no demo-36x24.bmp)\n"},
         {"--display fbdev:/dev/null", 1,
          "tavrine-demo: fbdev: /dev/null: not a frame-buffer device: "},
         {"--display fbdev --window", 2, "tavrine-demo: --window shows a memory-sized display"},
@@ -92,6 +166,22 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
+}
+
+TEST_F(DemoTest, AWindowWithNoScreenToShowItFailsAtOnce) {
+    const Result r =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " TAVRINE_DEMO
+                   " --window");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+#ifdef TAVRINE_HAVE_SDL
+    EXPECT_NE(("\n" + r.err).find("\ntavrine-demo: tavrine-sdl: no display to open a window on ("),
+              std::string::npos)
+        << r.err;
+#else
+    EXPECT_EQ(r.err, "tavrine-demo: this build has no window: SDL2 (libsdl2-dev) was not found\n");
+#endif
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "tavrine-demo.png"));
 }
 
 }  // namespace

@@ -1,21 +1,32 @@
-// Writes the demo's two images into the directory given: demo.bmp, a 24-bit picture of smooth
-// gradients (which show how 16-bit pixels quantise them), and demo.pcx, a 256-colour picture with
-// flat areas, so that its run-length encoding has long runs as well as single pixels.
+// Writes the demo's two pictures, in every size of demo_images.h, into the directory given:
+// demo-WxH.bmp, a 24-bit picture of smooth gradients (which show how 16-bit pixels quantise
+// them), and demo-WxH.pcx, a 256-colour picture with flat areas, so that its run-length encoding
+// has long runs as well as single pixels. Both are drawn on a 96x64 plan scaled to the size.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "demo_images.h"
+
 namespace {
 
-constexpr uint32_t kWidth = 96, kHeight = 64;
+using tavrine_demo::ImageSize;
+
+// The plan's size: shapes are placed in its pixels and scaled to each picture.
+constexpr double kPlanWidth = 96, kPlanHeight = 64;
 
 using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes &out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
+}
+void Put16At(Bytes &out, size_t at, uint32_t v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
 }
 void Put32(Bytes &out, uint32_t v) {
     Put16(out, v & 0xFFFF);
@@ -31,10 +42,12 @@ uint8_t Mix(uint8_t a, uint8_t b, double t) {
 }
 
 // A sunset: a sky from deep blue to orange, a sun, and a range of hills in front.
-Rgb Sunset(uint32_t x, uint32_t y) {
-    const double t = double(y) / (kHeight - 1);
+Rgb Sunset(ImageSize size, uint32_t px, uint32_t py) {
+    const double x = (px + 0.5) * kPlanWidth / size.width - 0.5;
+    const double y = (py + 0.5) * kPlanHeight / size.height - 0.5;
+    const double t = std::clamp(y / (kPlanHeight - 1), 0.0, 1.0);
     Rgb c{Mix(20, 255, t), Mix(24, 150, t), Mix(90, 40, t)};
-    const double dx = double(x) - 62, dy = double(y) - 30;
+    const double dx = x - 62, dy = y - 30;
     const double sun = std::sqrt(dx * dx + dy * dy);
     if (sun < 12) {
         c = {255, Mix(250, 200, sun / 12), Mix(200, 60, sun / 12)};
@@ -42,9 +55,12 @@ Rgb Sunset(uint32_t x, uint32_t y) {
         c = {Mix(255, c.r, (sun - 12) / 6), Mix(210, c.g, (sun - 12) / 6), c.b};
     }
     const double hills = 44 + 7 * std::sin(x * 0.11) + 4 * std::sin(x * 0.29 + 1);
-    if (y > hills) c = {Mix(30, 8, (y - hills) / 20), Mix(70, 30, (y - hills) / 20), 40};
+    if (y > hills) {
+        const double down = std::min((y - hills) / 20, 1.0);
+        c = {Mix(30, 8, down), Mix(70, 30, down), 40};
+    }
     // A one-pixel white frame: white must stay white through every format.
-    if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) c = {255, 255, 255};
+    if (px == 0 || py == 0 || px == size.width - 1 || py == size.height - 1) c = {255, 255, 255};
     return c;
 }
 
@@ -56,9 +72,9 @@ bool WriteFile(const std::string &path, const Bytes &bytes) {
 }
 
 // 24-bit, bottom-up rows padded to four bytes, the classic 40-byte information header.
-Bytes MakeBmp() {
-    const uint32_t rowBytes = (kWidth * 3 + 3) / 4 * 4;
-    const uint32_t dataBytes = rowBytes * kHeight;
+Bytes MakeBmp(ImageSize size) {
+    const uint32_t rowBytes = (size.width * 3 + 3) / 4 * 4;
+    const uint32_t dataBytes = rowBytes * size.height;
     Bytes out;
     out.push_back('B');
     out.push_back('M');
@@ -66,8 +82,8 @@ Bytes MakeBmp() {
     Put32(out, 0);
     Put32(out, 54);
     Put32(out, 40);
-    Put32(out, kWidth);
-    Put32(out, kHeight);
+    Put32(out, size.width);
+    Put32(out, size.height);
     Put16(out, 1);   // planes
     Put16(out, 24);  // bits per pixel
     Put32(out, 0);   // no compression
@@ -76,15 +92,15 @@ Bytes MakeBmp() {
     Put32(out, 2835);
     Put32(out, 0);
     Put32(out, 0);
-    for (uint32_t row = 0; row < kHeight; ++row) {
-        const uint32_t y = kHeight - 1 - row;
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            const Rgb c = Sunset(x, y);
+    for (uint32_t row = 0; row < size.height; ++row) {
+        const uint32_t y = size.height - 1 - row;
+        for (uint32_t x = 0; x < size.width; ++x) {
+            const Rgb c = Sunset(size, x, y);
             out.push_back(c.b);
             out.push_back(c.g);
             out.push_back(c.r);
         }
-        for (uint32_t pad = kWidth * 3; pad < rowBytes; ++pad)
+        for (uint32_t pad = size.width * 3; pad < rowBytes; ++pad)
             out.push_back(0);
     }
     return out;
@@ -116,35 +132,39 @@ Rgb PaletteEntry(uint32_t i) {
     }
 }
 
-// Bands of rainbow diamonds on a flat background, framed in white.
-uint8_t Pattern(uint32_t x, uint32_t y) {
-    if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) return 255;
-    const int dx = int(x % 24) - 12, dy = int(y % 16) - 8;
-    if (std::abs(dx) + std::abs(dy) * 3 / 2 < 10)
-        return uint8_t(1 + (x / 24 * 60 + y / 16 * 15) % 240);
-    return y < kHeight / 2 ? 245 : 0;
+// Bands of rainbow diamonds on a flat background, framed in white: a diamond is 24x16 plan
+// pixels.
+uint8_t Pattern(ImageSize size, uint32_t px, uint32_t py) {
+    if (px == 0 || py == 0 || px == size.width - 1 || py == size.height - 1) return 255;
+    const double x = (px + 0.5) * kPlanWidth / size.width,
+                 y = (py + 0.5) * kPlanHeight / size.height;
+    const double dx = std::fmod(x, 24) - 12, dy = std::fmod(y, 16) - 8;
+    if (std::abs(dx) + std::abs(dy) * 1.5 < 10) {
+        return uint8_t(1 + (uint32_t(x / 24) * 60 + uint32_t(y / 16) * 15) % 240);
+    }
+    return y < kPlanHeight / 2 ? 245 : 0;
 }
 
 // One 8-bit plane, run-length encoded line by line, then the 0x0C marker and the palette.
-Bytes MakePcx() {
-    const uint32_t bytesPerLine = kWidth;  // already even
+Bytes MakePcx(ImageSize size) {
+    const uint32_t bytesPerLine = size.width;  // already even
     Bytes out(128, 0);
     out[0] = 0x0A;  // manufacturer
     out[1] = 5;     // version 3.0 and later
     out[2] = 1;     // run-length encoded
     out[3] = 8;     // bits per pixel
-    out[8] = uint8_t(kWidth - 1);
-    out[10] = uint8_t(kHeight - 1);
+    Put16At(out, 8, size.width - 1);
+    Put16At(out, 10, size.height - 1);
     out[12] = 72;  // dpi
     out[14] = 72;
     out[65] = 1;  // planes
-    out[66] = uint8_t(bytesPerLine);
+    Put16At(out, 66, bytesPerLine);
     out[68] = 1;  // colour palette
-    for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t y = 0; y < size.height; ++y) {
         for (uint32_t x = 0; x < bytesPerLine;) {
-            const uint8_t index = Pattern(x, y);
+            const uint8_t index = Pattern(size, x, y);
             uint32_t run = 1;
-            while (x + run < bytesPerLine && run < 63 && Pattern(x + run, y) == index)
+            while (x + run < bytesPerLine && run < 63 && Pattern(size, x + run, y) == index)
                 ++run;
             // Indices of 192 and above look like run counts, so they always go as runs.
             if (run > 1 || index >= 0xC0) out.push_back(uint8_t(0xC0 | run));
@@ -168,9 +188,15 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    if (!WriteFile(dir + "/demo.bmp", MakeBmp()) || !WriteFile(dir + "/demo.pcx", MakePcx())) {
-        std::perror(("make_demo_images: " + dir).c_str());
-        return 1;
+    for (const ImageSize size : tavrine_demo::kImageSizes) {
+        for (const char *extension : {"bmp", "pcx"}) {
+            const std::string path = dir + "/" + tavrine_demo::ImageName(size, extension);
+            const Bytes bytes = extension[0] == 'b' ? MakeBmp(size) : MakePcx(size);
+            if (!WriteFile(path, bytes)) {
+                std::perror(("make_demo_images: " + path).c_str());
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -3,18 +3,23 @@
 //
 // Each frame: a clear, a BMP and a PCX image loaded from file, lines, circles, pixels set and
 // read back (a magnifier), hue bars of spans coloured through the HSL and HSV conversions, a
-// blended overlay, text in the built-in font, a border drawn unchecked, and the load meter.
+// blended overlay, text in the built-in font, a border drawn unchecked, and the load meter. Where
+// each goes follows from the display's size (demo_layout.h).
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "demo_images.h"
+#include "demo_layout.h"
 #include "display_option.h"
 #include "png_output.h"
 #include "tavrine.h"
@@ -25,13 +30,11 @@ namespace {
 
 using namespace tavrine_tools;
 
-constexpr double kPi = 3.14159265358979323846;
+using tavrine_demo::Box;
+using tavrine_demo::Layout;
 
-// The scene is laid out in cells of this size, as many to a row as the display is wide.
-constexpr uint32_t kCellWidth = 104, kCellHeight = 84, kImageWidth = 96, kImageHeight = 64;
+constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMeterRows = 4;  // the load meter's rows at the top
-constexpr uint32_t kTop = 14;       // below the load meter and the title
-constexpr uint32_t kCells = 6;
 
 struct Options : CommonOptions {
     Options() {
@@ -40,28 +43,69 @@ struct Options : CommonOptions {
     }
     uint32_t frames = 300;
     bool framesGiven = false;
+    bool unpaced = false;
     std::string images;
 };
 
-void PrintUsage(std::FILE *to) {
+void PrintHelp(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-demo [--frames N] [--out FILE.png] [--display WxH:565|555|fbdev[:PATH]]\n"
-        "                    [--window [--scale N]] [--images DIR]\n"
-        "Runs a frame loop that uses every Tavrine call on a memory display (default\n"
-        "320x240:565), a frame-buffer device (fbdev, fbdev:/dev/fbN) or a window, for N frames\n"
-        "(default 300; in a window, until it is closed unless --frames is given), then writes\n"
-        "the last frame to FILE.png (default tavrine-demo.png) and prints the frame rate. In a\n"
-        "window or on a device the frames are paced at 60 a second, so that the load meter\n"
-        "shows how much of each frame the drawing takes.\n"
-        "The images demo.bmp and demo.pcx are looked for in DIR, next to the program, and in\n"
-        "../share/tavrine beside it.\n",
+        "Usage: tavrine-demo [OPTION]...\n"
+        "Runs a frame loop that uses every Tavrine call, laid out to fit the display, then\n"
+        "writes the last frame as a PNG and prints the frame rate.\n"
+        "\n"
+        "The frames come 60 a second, so that the load meter across the top shows the share of\n"
+        "each frame that the drawing takes. The exit status is 0 when the frames were drawn and\n"
+        "written, 1 when they could not be (a one-line message says why), and 2 when the\n"
+        "command line is wrong.\n"
+        "\n"
+        "Options:\n"
+        "  --frames N             draw N frames, 1 to 100000000 (default: 300; in a window,\n"
+        "                         until it is closed)\n"
+        "  --unpaced              draw the frames back to back, as fast as they come\n"
+        "  --out FILE.png         write the last frame to FILE.png, replacing what is there\n"
+        "                         (default: tavrine-demo.png)\n"
+        "  --display WxH:565|555|fbdev[:PATH]\n"
+        "                         a memory display of that size and pixel format, or the\n"
+        "                         frame-buffer device at PATH (default /dev/fb0) (default: the\n"
+        "                         display TAVRINE_DISPLAY names, else 320x240:565)\n"
+        "  --window               show the display in a window\n"
+        "  --scale N              the window's scale, 1 to 64 (default: the largest up to 4\n"
+        "                         at which the window fits the screen)\n"
+        "  --images DIR           where the demo's images are (default: beside the program,\n"
+        "                         then ../share/tavrine from it)\n"
+        "  -h, --help             show this help and exit\n"
+        "  --version              show the version of tavrine-demo and of the library, and exit\n"
+        "\n"
+        "Environment:\n"
+        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
+        "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
+        "\n"
+        "Examples:\n"
+        "  tavrine-demo\n"
+        "                         300 frames on a 320x240 5-6-5 display, then tavrine-demo.png\n"
+        "  tavrine-demo --display 160x128:555 --frames 60 --out small.png\n"
+        "                         60 frames on a 160x128 5-5-5 display, then small.png\n"
+        "  tavrine-demo --window --unpaced\n"
+        "                         in a window, as fast as it goes, until it is closed\n",
         to);
 }
 
-constexpr Program kDemo("tavrine-demo", PrintUsage);
+constexpr Program kDemo("tavrine-demo", PrintHelp);
 
-// Where demo.bmp and demo.pcx are: --images, else beside the program (the build tree), else
-// where an installation puts them.
+// Whether `place` holds every picture of demo_images.h; `missing` names the first that is not.
+bool HasImages(const std::filesystem::path &place, std::string &missing) {
+    for (const tavrine_demo::ImageSize size : tavrine_demo::kImageSizes) {
+        for (const char *extension : {"bmp", "pcx"}) {
+            std::error_code error;
+            missing = tavrine_demo::ImageName(size, extension);
+            if (!std::filesystem::exists(place / missing, error)) return false;
+        }
+    }
+    return true;
+}
+
+// Where the pictures are: --images, else images/ beside the program (the build tree), else where
+// an installation puts them. "" when in none of those, with `looked` saying where it looked.
 std::string FindImages(const std::string &given, std::string &looked) {
     std::vector<std::filesystem::path> places;
     if (!given.empty()) {
@@ -70,23 +114,20 @@ std::string FindImages(const std::string &given, std::string &looked) {
         std::error_code error;
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) {
-            places.push_back(self.parent_path());
+            places.push_back(self.parent_path() / "images");
             places.push_back(self.parent_path().parent_path() / "share" / "tavrine");
         }
     }
+    std::string missing;
     for (const auto &place : places) {
-        looked += (looked.empty() ? "" : ", ") + place.string();
-        std::error_code error;
-        if (std::filesystem::exists(place / "demo.bmp", error) &&
-            std::filesystem::exists(place / "demo.pcx", error)) {
-            return place.string();
-        }
+        if (HasImages(place, missing)) return place.string();
+        looked += (looked.empty() ? "" : ", ") + place.string() + " (no " + missing + ")";
     }
     return "";
 }
 
 // The surface seen from (x, y): images load with their top-left corner at (0, 0) of the surface
-// they are given. Only used where the whole image fits on the display, as the loaders clip to
+// they are given. Only used where the whole image lies on the display, as the loaders clip to
 // the display's size counted from the surface they are handed.
 uint16_t *SurfaceAt(uint16_t *surface, const TavrineDisplayProperties &d, uint32_t x, uint32_t y) {
     return surface + (int64_t(x) * (d.xPitch >> 1) + int64_t(y) * (d.yPitch >> 1));
@@ -96,23 +137,21 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-struct Cell {
-    uint32_t x, y;  // top-left corner
-    bool fits;      // an image drawn at the corner is wholly on the display
-};
-
-Cell CellAt(uint32_t index, const TavrineDisplayProperties &d) {
-    const uint32_t perRow = d.width >= kCellWidth + 4 ? (d.width - 4) / kCellWidth : 1;
-    const uint32_t x = 4 + index % perRow * kCellWidth, y = kTop + index / perRow * kCellHeight;
-    return {x, y, x + kImageWidth <= d.width && y + kImageHeight <= d.height};
+uint32_t Middle(uint32_t start, uint32_t length) {
+    return start + length / 2;
 }
 
 // Everything drawn in one frame. `frame` counts from 0.
 class Scene {
   public:
-    Scene(const TavrineDisplayProperties &display, std::string bmp, std::string pcx)
-        : d_(display), bmp_(std::move(bmp)), pcx_(std::move(pcx)) {
-        Tavrine_GetVersion(version_);
+    Scene(const TavrineDisplayProperties &display, const std::string &images)
+        : d_(display), l_([&] {
+              char version[15];
+              Tavrine_GetVersion(version);
+              return tavrine_demo::LayOut(display.width, display.height, version);
+          }()) {
+        bmp_ = images + "/" + tavrine_demo::ImageName(l_.image, "bmp");
+        pcx_ = images + "/" + tavrine_demo::ImageName(l_.image, "pcx");
         // The two base colours whose hues cycle: an orange through HSL, a teal through HSV.
         Tavrine_RGB2HSL(255, 140, 0, &orange_[0], &orange_[1], &orange_[2]);
         Tavrine_RGB2HSV(0, 200, 170, &teal_[0], &teal_[1], &teal_[2]);
@@ -125,14 +164,13 @@ class Scene {
         Tavrine_ClearScreen(s, background.r, background.g, background.b);
 
         if (!Images(s)) return false;
-        Lines(s, CellAt(2, d_), frame);
-        Circles(s, CellAt(3, d_), frame);
-        Magnifier(s, CellAt(4, d_), frame);
-        Stars(s, CellAt(5, d_), frame);
-        const uint32_t barsY = CellAt(kCells - 1, d_).y + kCellHeight + 2;
-        HueBars(s, barsY, frame);
+        Lines(s, l_.cells[tavrine_demo::kLinesCell].area, frame);
+        Circles(s, l_.cells[tavrine_demo::kCirclesCell].area, frame);
+        Magnifier(s, l_.cells[tavrine_demo::kMagnifierCell].area, frame);
+        Stars(s, l_.cells[tavrine_demo::kStarsCell].area, frame);
+        HueBars(s, frame);
         Overlay(s, frame);
-        Labels(s, barsY, frame);
+        Labels(s, frame);
         Border(s);
         return true;
     }
@@ -149,25 +187,23 @@ class Scene {
         return c;
     }
 
+    // The pictures load only where they lie wholly on the display.
     bool Images(uint16_t *s) {
-        const Cell bmp = CellAt(0, d_), pcx = CellAt(1, d_);
-        if (bmp.fits && Tavrine_LoadBMP(bmp_.c_str(), SurfaceAt(s, d_, bmp.x, bmp.y)) == 0) {
-            return false;
-        }
-        if (pcx.fits && Tavrine_LoadPCX(pcx_.c_str(), SurfaceAt(s, d_, pcx.x, pcx.y)) == 0) {
-            return false;
-        }
-        return true;
+        if (!l_.picturesFit) return true;
+        const Box &bmp = l_.pictures[0], &pcx = l_.pictures[1];
+        if (Tavrine_LoadBMP(bmp_.c_str(), SurfaceAt(s, d_, bmp.x, bmp.y)) == 0) return false;
+        return Tavrine_LoadPCX(pcx_.c_str(), SurfaceAt(s, d_, pcx.x, pcx.y)) != 0;
     }
 
     // A turning star of spokes, joined at their tips into a polygon.
-    void Lines(uint16_t *s, const Cell &c, uint32_t frame) {
+    void Lines(uint16_t *s, const Box &a, uint32_t frame) {
         constexpr int kSpokes = 12;
-        const int cx = int(c.x + kImageWidth / 2), cy = int(c.y + kImageHeight / 2);
+        const int cx = int(Middle(a.x, a.width)), cy = int(Middle(a.y, a.height));
+        const double outer = std::max(int(std::min(a.width, a.height) / 2) - 1, 1);
         int lastX = 0, lastY = 0;
         for (int i = 0; i <= kSpokes; ++i) {
             const double angle = frame * 0.03 + i * 2 * kPi / kSpokes;
-            const double radius = i % 2 == 0 ? 30 : 16;
+            const double radius = i % 2 == 0 ? outer : outer * 0.53;
             const int x = cx + int(std::lround(radius * std::cos(angle)));
             const int y = cy + int(std::lround(radius * std::sin(angle)));
             const Rgb colour = HsvCycle(frame * 2 + uint32_t(i) * 20, 255, 255);
@@ -179,101 +215,109 @@ class Scene {
     }
 
     // Rings that grow out from the middle, and one circle cut by the display's corner.
-    void Circles(uint16_t *s, const Cell &c, uint32_t frame) {
-        const uint32_t cx = c.x + kImageWidth / 2, cy = c.y + kImageHeight / 2;
+    void Circles(uint16_t *s, const Box &a, uint32_t frame) {
+        const uint32_t cx = Middle(a.x, a.width), cy = Middle(a.y, a.height);
+        const uint32_t largest = std::max(std::min(a.width, a.height) / 2, 2u) - 1;
+        const uint32_t step = std::max(largest / 6, 1u);
         for (uint32_t ring = 0; ring < 6; ++ring) {
-            const uint32_t radius = (ring * 6 + frame / 2) % 36;
+            const uint32_t radius = (ring * step + frame / 2) % (largest + 1);
             const Rgb colour = HslCycle(ring * 40 + frame, 255, 128);
             Tavrine_Circle(s, cx, cy, radius, colour.r, colour.g, colour.b);
         }
-        Tavrine_Circle(s, d_.width - 1, d_.height - 1, 30 + frame % 10, 255, 255, 0);
+        const uint32_t corner = std::min(d_.width, d_.height) / 16 + frame % 6;
+        Tavrine_Circle(s, d_.width - 1, d_.height - 1, corner, 255, 255, 0);
     }
 
     // Reads a patch of the photograph back pixel by pixel and draws it three times larger.
-    void Magnifier(uint16_t *s, const Cell &c, uint32_t frame) {
-        const Cell photo = CellAt(0, d_);
-        constexpr uint32_t kZoom = 3, kPatchWidth = kImageWidth / kZoom,
-                           kPatchHeight = kImageHeight / kZoom;
-        const uint32_t sx = photo.x + (frame % (kImageWidth - kPatchWidth));
-        const uint32_t sy = photo.y + 24;
-        for (uint32_t y = 0; y < kPatchHeight; ++y) {
-            for (uint32_t x = 0; x < kPatchWidth; ++x) {
+    void Magnifier(uint16_t *s, const Box &a, uint32_t frame) {
+        constexpr uint32_t kZoom = 3;
+        const Box &photo = l_.pictures[0];
+        const uint32_t width = std::clamp(a.width / kZoom, 1u, photo.width);
+        const uint32_t height = std::clamp(a.height / kZoom, 1u, photo.height);
+        const uint32_t sx = photo.x + frame % (photo.width - width + 1);
+        const uint32_t sy = photo.y + (photo.height - height) / 2;
+        const uint32_t ox = a.x + (a.width - std::min(a.width, width * kZoom)) / 2;
+        const uint32_t oy = a.y + (a.height - std::min(a.height, height * kZoom)) / 2;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
                 unsigned char r = 0, g = 0, b = 0;
                 Tavrine_GetPixel(s, sx + x, sy + y, &r, &g, &b);
                 for (uint32_t row = 0; row < kZoom; ++row) {
-                    Tavrine_HLine(s, c.x + x * kZoom, c.x + x * kZoom + kZoom - 1,
-                                  c.y + y * kZoom + row, r, g, b);
+                    Tavrine_HLine(s, ox + x * kZoom, ox + x * kZoom + kZoom - 1,
+                                  oy + y * kZoom + row, r, g, b);
                 }
             }
         }
         // Where the patch comes from.
-        Tavrine_HLine(s, sx, sx + kPatchWidth - 1, sy - 1, 255, 255, 0);
-        Tavrine_HLine(s, sx, sx + kPatchWidth - 1, sy + kPatchHeight, 255, 255, 0);
+        Tavrine_HLine(s, sx, sx + width - 1, sy - 1, 255, 255, 0);
+        Tavrine_HLine(s, sx, sx + width - 1, sy + height, 255, 255, 0);
     }
 
     // A field of single pixels drifting left, nearer ones faster and brighter.
-    void Stars(uint16_t *s, const Cell &c, uint32_t frame) {
+    void Stars(uint16_t *s, const Box &a, uint32_t frame) {
+        if (a.width == 0 || a.height == 0) return;
+        const uint32_t count = std::clamp(a.width * a.height / 70, 10u, 4000u);
         uint32_t seed = 12345;
-        for (int i = 0; i < 90; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             seed = seed * 1103515245u + 12345u;
             const uint32_t depth = 1 + (seed >> 8) % 3;
-            const uint32_t x =
-                ((seed >> 12) % kImageWidth + kImageWidth * 4 - frame * depth % kImageWidth) %
-                kImageWidth;
-            const uint32_t y = (seed >> 20) % kImageHeight;
+            const uint32_t start = (seed >> 12) % a.width;
+            const uint32_t x = (start + a.width - frame * depth % a.width) % a.width;
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t y = (seed >> 12) % a.height;
             const uint32_t v = 85 * depth;
-            Tavrine_SetPixel(s, c.x + x, c.y + y, v, v, v);
+            Tavrine_SetPixel(s, a.x + x, a.y + y, v, v, v);
         }
     }
 
-    // Two full-width bars of one-pixel columns, their hues from the two colour models.
-    void HueBars(uint16_t *s, uint32_t y, uint32_t frame) {
-        for (uint32_t x = 4; x + 4 < d_.width; ++x) {
-            const uint32_t shift = (x - 4) * 256 / (d_.width - 8) + frame;
-            const Rgb hsl = HslCycle(shift, 255, 128);
-            Tavrine_VLine(s, x, y, y + 9, hsl.r, hsl.g, hsl.b);
-            const Rgb hsv = HsvCycle(shift, 255, 255);
-            Tavrine_VLine(s, x, y + 12, y + 21, hsv.r, hsv.g, hsv.b);
+    // The two bars of one-pixel columns, their hues from the two colour models.
+    void HueBars(uint16_t *s, uint32_t frame) {
+        const Box &hsl = l_.hslBar, &hsv = l_.hsvBar;
+        if (hsl.width == 0 || hsl.height == 0) return;
+        for (uint32_t i = 0; i < hsl.width; ++i) {
+            const uint32_t shift = i * 256 / hsl.width + frame;
+            const Rgb a = HslCycle(shift, 255, 128);
+            Tavrine_VLine(s, hsl.x + i, hsl.y, hsl.bottom() - 1, a.r, a.g, a.b);
+            const Rgb b = HsvCycle(shift, 255, 255);
+            Tavrine_VLine(s, hsv.x + i, hsv.y, hsv.bottom() - 1, b.r, b.g, b.b);
         }
     }
 
-    // A translucent band sweeping down over the first row of cells, its opacity breathing.
+    // A translucent band sweeping down over the first row of cells (not their labels), its
+    // opacity breathing.
     void Overlay(uint16_t *s, uint32_t frame) {
-        const uint32_t top = kTop + (frame * 2) % (kImageHeight + 8);
+        const Box &first = l_.cells[0].area;
+        const uint32_t band = std::clamp(first.height / 5, 9u, 24u);
+        const uint32_t top = first.y + (frame * 2) % (std::max(first.height, band) - band + 1);
         const uint32_t alpha = 96 + uint32_t(64 * (1 + std::sin(frame * 0.05)));
         Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
         Tavrine_SetAlpha(alpha);
-        for (uint32_t y = top; y < top + 14; ++y)
+        for (uint32_t y = top; y < top + band; ++y)
             Tavrine_HLine(s, 2, d_.width - 3, y, 255, 255, 255);
         Tavrine_SetAlpha(255);
         char text[32];
         std::snprintf(text, sizeof text, "ALPHA %u", unsigned(alpha));
         Tavrine_SetDrawMode(DM_CLIP | DM_SOLID);
-        Tavrine_PrintString(s, text, 8, top + 5, 0, 0, 96);
+        Tavrine_PrintString(s, text, 8, top + (band - tavrine_demo::kTextHeight) / 2, 0, 0, 96);
     }
 
-    void Labels(uint16_t *s, uint32_t barsY, uint32_t frame) {
-        const Rgb title = HslCycle(frame, 255, 160);
-        char text[64];
-        std::snprintf(text, sizeof text, "%s demo", version_);
-        Tavrine_PrintString(s, text, 4, 7, title.r, title.g, title.b);
+    static void Print(uint16_t *s, const tavrine_demo::Text &t, const Rgb &c) {
+        Tavrine_PrintString(s, t.text.c_str(), t.box.x, t.box.y, c.r, c.g, c.b);
+    }
+
+    void Labels(uint16_t *s, uint32_t frame) {
+        const Rgb white{255, 255, 255};
+        Print(s, l_.title, HslCycle(frame, 255, 160));
         // The meter is the bar across the top: how much of the last frame period this frame's
-        // drawing took (all of it, when frames come back to back).
-        constexpr char kMeter[] = "top: load meter";
-        const uint32_t meterWidth = 6 * (sizeof kMeter - 1);
-        if (d_.width > meterWidth + 4) {
-            Tavrine_PrintString(s, kMeter, d_.width - meterWidth - 4, 7, 255, 255, 255);
-        }
-        static const char *const kNames[kCells] = {"BMP 24-bit", "PCX 8-bit",   "Lines",
-                                                   "Circles",    "GetPixel x3", "SetPixel"};
-        for (uint32_t i = 0; i < kCells; ++i) {
-            const Cell c = CellAt(i, d_);
-            Tavrine_PrintString(s, kNames[i], c.x, c.y + kImageHeight + 4, 255, 255, 255);
-        }
-        std::snprintf(text, sizeof text, "HSL  HSV  frame %u  %ux%u %s", unsigned(frame),
-                      unsigned(d_.width), unsigned(d_.height),
-                      d_.formatFlags == TAVRINE_FORMAT_555 ? "5-5-5" : "5-6-5");
-        Tavrine_PrintString(s, text, 4, barsY + 26, 255, 255, 255);
+        // drawing took.
+        Print(s, l_.meterLabel, white);
+        for (const tavrine_demo::Cell &c : l_.cells)
+            Print(s, c.label, white);
+        Print(s, l_.hslLabel, white);
+        Print(s, l_.hsvLabel, white);
+        const std::string status = tavrine_demo::StatusText(
+            frame, d_.width, d_.height, d_.formatFlags == TAVRINE_FORMAT_555, l_.status.width);
+        Tavrine_PrintString(s, status.c_str(), l_.status.x, l_.status.y, 255, 255, 255);
     }
 
     // The display's edge, drawn unchecked: every pixel of it is known to be on the display.
@@ -288,8 +332,8 @@ class Scene {
     }
 
     TavrineDisplayProperties d_;
+    Layout l_;
     std::string bmp_, pcx_;
-    char version_[15];
     unsigned char orange_[3], teal_[3];
 };
 
@@ -304,51 +348,66 @@ void Sleep(std::chrono::nanoseconds duration) {
 
 int main(int argc, char **argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        int status = 0;
-        const OptionRead read = ReadCommonOption(kDemo, argc, argv, i, o, status);
-        if (read == OptionRead::kExit) return status;
-        if (read == OptionRead::kRead) continue;
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            if (!ParseCount(argv[++i], 100000000, o.frames)) {
-                return kDemo.UsageError(
-                    std::string("--frames wants a whole number from 1, not \"") + argv[i] + "\"");
+    std::vector<std::string> operands;
+    int status = 0;
+    enum OwnId { kFrames = 256, kImages, kUnpaced };
+    const std::vector<ProgramOption> own = {
+        {"frames", true, kFrames}, {"images", true, kImages}, {"unpaced", false, kUnpaced}};
+    const auto readOwn = [&o](int id, const char *value) -> std::string {
+        if (id == kFrames) {
+            if (!ParseCount(value, 100000000, o.frames)) {
+                return std::string("--frames wants a whole number from 1, not \"") + value + "\"";
             }
             o.framesGiven = true;
-        } else if (arg == "--images" && hasValue) {
-            o.images = argv[++i];
+        } else if (id == kImages) {
+            o.images = value;
         } else {
-            return kDemo.UsageError("unknown option or missing value: " + arg);
+            o.unpaced = true;
+        }
+        return "";
+    };
+    if (ReadCommandLine(kDemo, argc, argv, own, readOwn, o, operands, status) ==
+        CommandLine::kExit) {
+        return status;
+    }
+    if (!operands.empty()) return kDemo.UsageError("unexpected argument " + operands[0]);
+
+    // The display: a frame-buffer device, a window, or (the default) memory; TAVRINE_DISPLAY
+    // chooses when --display does not, and is read before anything chooses another.
+    DisplayChoice choice;
+    std::string where = "memory display", device, error;
+    const bool fromEnvironment = !o.displayGiven && EnvironmentDisplay(choice, where, device);
+    if (!fromEnvironment) {
+        if (o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0) {
+            device = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
+        } else if (!ParseDisplayOption(o.display, choice, error)) {
+            return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
+        }
+        if (!device.empty() && o.window) {
+            return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
         }
     }
 
     std::string looked;
     const std::string images = FindImages(o.images, looked);
-    if (images.empty()) return kDemo.Fail("demo.bmp and demo.pcx are not in " + looked);
+    if (images.empty()) return kDemo.Fail("the demo's images are not in " + looked);
 
-    // The display: a framebuffer device, a window, or (the default) memory.
-    const bool device = o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0;
-    DisplayChoice choice;
-    std::string error;
-    if (!device && !ParseDisplayOption(o.display, choice, error)) {
-        return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
-    }
-    if (device && o.window)
-        return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
-    std::string where = "memory display";
+    // Opened before the frames, so that a path that cannot be written is found at once.
+    PngFile png;
+    error = png.Open(o.out, PngFile::IfExists::kReplace);
+    if (!error.empty()) return kDemo.Fail(error);
+
     ToolWindow window;
     if (o.window) {
+        // Presenting waits for the screen's refresh unless the frames are to run flat out.
+        if (o.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         if (!window.Open("tavrine-demo", choice, o.scale, error)) return kDemo.Fail(error);
         where = "window";
-    }
-    if (device) {
-        const std::string path = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
-        if (!TavrineHost_UseFramebufferDevice(path.c_str()))
+    } else if (!fromEnvironment && !device.empty()) {
+        if (!TavrineHost_UseFramebufferDevice(device.c_str()))
             return kDemo.Fail(TavrineHost_LastError());
-        where = "frame buffer " + path;
-    } else if (!o.window &&
+        where = "frame buffer " + device;
+    } else if (!fromEnvironment &&
                !TavrineHost_UseMemoryDisplay(choice.width, choice.height, choice.formatFlags)) {
         return kDemo.Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
     }
@@ -356,14 +415,18 @@ int main(int argc, char **argv) {
     TavrineHost_GetDisplayProperties(&props);
     choice = {props.width, props.height, props.formatFlags};
 
-    // A window or a screen is paced to 60 frames a second, so that the load meter shows the
-    // share of each frame the drawing takes; memory frames come as fast as they can.
-    const bool paced = o.window || device;
     const bool untilClosed = o.window && !o.framesGiven;
+    if (untilClosed) {
+        std::printf(
+            "tavrine-demo: showing a %s display in a window at scale %u; close the "
+            "window to stop\n",
+            Describe(choice).c_str(), unsigned(window.scale()));
+        std::fflush(stdout);
+    }
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
 
-    Scene scene(props, images + "/demo.bmp", images + "/demo.pcx");
+    Scene scene(props, images);
     uint16_t *screen = nullptr;
     uint32_t frame = 0;
     const Clock::time_point start = Clock::now();
@@ -373,18 +436,18 @@ int main(int argc, char **argv) {
         if (screen == nullptr) return kDemo.Fail("the display has no frame buffer");
         if (!scene.Draw(screen, frame)) return kDemo.Fail("cannot read the images in " + images);
         Tavrine_EndDraw(&screen, 1);
-        if (paced) Sleep(start + period * (frame + 1) - Clock::now());
+        if (!o.unpaced) Sleep(start + period * (frame + 1) - Clock::now());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-    error = frame == 0 ? "no frame was drawn" : WriteDisplayPng(o.out, screen, props);
+    error = frame == 0 ? "no frame was drawn" : png.Write(screen, props);
     window.Close();
     if (!error.empty()) return kDemo.Fail(error);
     std::error_code ignored;
     const std::string shown = std::filesystem::absolute(o.out, ignored).string();
-    std::printf("tavrine-demo: %u frames on a %s %s in %.3f s: %.1f frames per second\n",
-                unsigned(frame), Describe(choice).c_str(), where.c_str(), seconds,
-                seconds > 0 ? frame / seconds : 0.0);
+    std::printf("tavrine-demo: %u %s on a %s %s in %.3f s: %.1f frames per second\n",
+                unsigned(frame), frame == 1 ? "frame" : "frames", Describe(choice).c_str(),
+                where.c_str(), seconds, seconds > 0 ? frame / seconds : 0.0);
     std::printf("tavrine-demo: the last frame is in %s\n",
                 shown.empty() ? o.out.c_str() : shown.c_str());
     return 0;

@@ -1,24 +1,15 @@
 // The window on a real X server: a screenshot of it, taken by xwd from outside the process, shows
 // the frame buffer of the last Tavrine_EndDraw at the chosen scale and in the display's format,
 // and a close request from the window manager's side is reported, not fatal.
-//
-// The tests start their own Xvfb (a private display: no window manager, no compositor, a known
-// depth); without Xvfb they use $DISPLAY, and without either they are skipped with the reason,
-// unless TAVRINE_REQUIRE_WINDOW_TEST is set (as scripts/check.sh does), which makes that a failure.
+// The tests start their own X server (x_server.h).
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,148 +17,16 @@
 #include "tavrine.h"
 #include "tavrine_host.h"
 #include "tavrine_sdl.h"
+#include "x_server.h"
 #include "x_window.h"
-
-extern char **environ;
 
 namespace {
 
-std::string g_noWindowReason;  // empty when the window tests can run
+const testing::Environment *const g_xServer =
+    testing::AddGlobalTestEnvironment(new tavrine_x_test::PrivateXServer);
 
-bool OnPath(const char *program) {
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// A private X server for the length of the test program.
-class PrivateXServer : public testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (!OnPath("xwd") || !OnPath("convert")) {
-            g_noWindowReason =
-                "xwd or ImageMagick's convert is missing (Debian: x11-apps, imagemagick)";
-            return;
-        }
-        if (!OnPath("Xvfb")) {
-            if (std::getenv("DISPLAY") == nullptr) {
-                g_noWindowReason =
-                    "no X server: Xvfb is not installed (Debian: xvfb) and DISPLAY "
-                    "is not set";
-            }
-            return;
-        }
-        std::string display;
-        if (!Start(display)) {
-            g_noWindowReason = "Xvfb did not start; its output is in " + log_;
-            return;
-        }
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        std::remove(log_.c_str());
-    }
-
-  private:
-    // Xvfb picks a free display number itself and writes it to the descriptor it is given, so
-    // test runs side by side cannot pick the same one.
-    bool Start(std::string &display) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        log_ = testing::TempDir() + "tavrine_xvfb_" + std::to_string(getpid()) + ".log";
-        const std::string fd = std::to_string(fds[1]);
-        // -noreset: by default the server starts over whenever its last client leaves, and
-        // refuses connections meanwhile; every window closed in a test is such a moment.
-        const char *argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
-                                         const_cast<char *const *>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c;
-        // Xvfb is ready for clients once it has written the number; give it ten seconds.
-        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
-
-    pid_t pid_ = 0;
-    std::string log_;
-};
-
-const testing::Environment *const g_xServer = testing::AddGlobalTestEnvironment(new PrivateXServer);
-
-#define SKIP_WITHOUT_X()                                                    \
-    do {                                                                    \
-        if (!g_noWindowReason.empty()) {                                    \
-            if (std::getenv("TAVRINE_REQUIRE_WINDOW_TEST") != nullptr) {    \
-                FAIL() << "the window test must run: " << g_noWindowReason; \
-            }                                                               \
-            GTEST_SKIP() << g_noWindowReason;                               \
-        }                                                                   \
-    } while (0)
-
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// The window's contents as the X server has them, read by xwd and turned into a binary PPM.
-bool TakeScreenshot(unsigned long windowId, Screenshot &shot) {
-    const std::string command =
-        "xwd -silent -id " + std::to_string(windowId) + " | convert xwd:- -depth 8 ppm:-";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    std::vector<unsigned char> data;
-    unsigned char chunk[65536];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        data.insert(data.end(), chunk, chunk + n);
-    }
-    if (pclose(pipe) != 0) return false;
-    // "P6", width, height, maximum value, each followed by white space, then the pixels.
-    size_t at = 2;
-    int fields[3] = {};
-    if (data.size() < 2 || data[0] != 'P' || data[1] != '6') return false;
-    for (int &field : fields) {
-        while (at < data.size() && (std::isspace(data[at]) != 0 || data[at] == '#')) {
-            if (data[at] == '#') {
-                while (at < data.size() && data[at] != '\n')
-                    ++at;
-            } else {
-                ++at;
-            }
-        }
-        for (; at < data.size() && std::isdigit(data[at]) != 0; ++at) {
-            field = field * 10 + (data[at] - '0');
-        }
-    }
-    ++at;
-    shot.width = fields[0];
-    shot.height = fields[1];
-    if (fields[2] != 255 || data.size() - at != size_t(shot.width) * shot.height * 3) return false;
-    shot.rgb.assign(data.begin() + long(at), data.end());
-    return true;
-}
+using tavrine_x_test::Screenshot;
+using tavrine_x_test::TakeScreenshot;
 
 // Every screen pixel shows its frame-buffer pixel: the top bits of each 8-bit channel are the
 // pixel's field, however the window widened it. Returns the number of pixels that differ.
@@ -303,6 +162,118 @@ TEST(Window, ReportsACloseRequestAndKeepsDrawingSafe) {
     EXPECT_NE(screen, windowBuffer);
     Tavrine_SetPixel(screen, 31, 23, 255, 255, 255);
     Tavrine_EndDraw(&screen, 1);
+}
+
+// Presenting waits for the screen's refresh unless SDL_RENDER_VSYNC=0 says otherwise. SDL's
+// software renderer (the sanitizer builds use it, see CMakeLists.txt) reports vsync whatever it
+// is told, so there only the request is seen.
+TEST(Window, PresentsAtTheScreensRefreshUnlessToldNot) {
+    SKIP_WITHOUT_X();
+    for (const char *vsync : {static_cast<const char *>(nullptr), "0"}) {
+        if (vsync != nullptr) setenv("SDL_RENDER_VSYNC", vsync, 1);
+        TavrineSdlWindow *window = TavrineSdl_Open("vsync", 16, 16, TAVRINE_FORMAT_565, 1);
+        unsetenv("SDL_RENDER_VSYNC");
+        ASSERT_NE(window, nullptr) << TavrineSdl_LastError();
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(TavrineSdl_GetSdlWindow(window)), &info), 0);
+        const bool software = std::string(info.name) == "software";
+        if (vsync == nullptr || !software) {
+            EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync == nullptr)
+                << info.name << ", SDL_RENDER_VSYNC=" << (vsync != nullptr ? vsync : "(not set)");
+        }
+        TavrineSdl_Close(window);
+    }
+}
+
+// The largest scale whose window fits the screen's usable area with room for a frame around it
+// (16 pixels across, 48 down), and 1 when not even that fits.
+TEST(Window, FittingScaleIsTheLargestThatFitsTheScreen) {
+    SKIP_WITHOUT_X();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0) << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const auto fits = [&](uint32_t width, uint32_t height, uint32_t scale) {
+        return int64_t(width) * scale <= screen.w - 16 && int64_t(height) * scale <= screen.h - 48;
+    };
+    const struct {
+        uint32_t width, height, largest;
+    } cases[] = {
+        {320, 240, 4}, {400, 300, 4},  {128, 160, 4},  {16, 16, 64},
+        {160, 128, 1}, {20000, 10, 4}, {10, 20000, 4},
+    };
+    for (const auto &c : cases) {
+        const uint32_t scale = TavrineSdl_FittingScale(c.width, c.height, c.largest);
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " up to " + std::to_string(c.largest);
+        ASSERT_GE(scale, 1u) << label;
+        ASSERT_LE(scale, c.largest) << label;
+        EXPECT_TRUE(scale == 1 || fits(c.width, c.height, scale)) << label << ": " << scale;
+        EXPECT_TRUE(scale == c.largest || !fits(c.width, c.height, scale + 1))
+            << label << ": " << scale;
+    }
+    // Nothing to fit.
+    EXPECT_EQ(TavrineSdl_FittingScale(0, 10, 4), 1u);
+    EXPECT_EQ(TavrineSdl_FittingScale(10, 10, 0), 1u);
+}
+
+// Restores the variables a test changes, whatever it does.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const std::string &name : names_) {
+            const char *value = std::getenv(name.c_str());
+            values_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~SavedEnvironment() {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (values_[i].has_value()) {
+                setenv(names_[i].c_str(), values_[i]->c_str(), 1);
+            } else {
+                unsetenv(names_[i].c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> values_;
+};
+
+// Without an X or a Wayland display SDL would open the window on its offscreen driver, where it
+// could never be seen or closed: the window refuses, unless that driver is asked for by name.
+TEST(Window, RefusesToOpenWhereNoOneCouldSeeIt) {
+    const SavedEnvironment saved({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(7, 5, TAVRINE_FORMAT_555), 1);
+    ASSERT_EQ(TavrineSdl_Open("nowhere", 10, 10, TAVRINE_FORMAT_565, 1), nullptr);
+    const std::string error = TavrineSdl_LastError();
+    EXPECT_EQ(error.rfind("tavrine-sdl: no display to open a window on (DISPLAY and "
+                          "WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=",
+                          0),
+              0u)
+        << error;
+    TavrineDisplayProperties p{};
+    ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+    EXPECT_EQ(p.width, 7u) << "the previous display is kept";
+    EXPECT_EQ(TavrineSdl_FittingScale(10, 10, 4), 1u);
+    EXPECT_EQ(TavrineSdl_LastError(), error) << "the question leaves the reason alone";
+
+    for (const char *asked : {"offscreen", "x11,offscreen", "OFFSCREEN"}) {
+        setenv("SDL_VIDEODRIVER", asked, 1);
+        TavrineSdlWindow *window = TavrineSdl_Open("off screen", 10, 10, TAVRINE_FORMAT_565, 1);
+        ASSERT_NE(window, nullptr) << asked << ": " << TavrineSdl_LastError();
+        EXPECT_STREQ(TavrineSdl_LastError(), "");
+        uint16_t *screen = nullptr;
+        Tavrine_BeginDraw(&screen);
+        Tavrine_SetPixel(screen, 9, 9, 255, 255, 255);
+        Tavrine_EndDraw(&screen, 1);
+        EXPECT_EQ(TavrineSdl_WindowClosed(window), 0);
+        TavrineSdl_Close(window);
+    }
 }
 
 // These need no X server: the window refuses before it opens anything.

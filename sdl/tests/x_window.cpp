@@ -29,3 +29,23 @@ bool SendCloseRequest(unsigned long windowId) {
     XCloseDisplay(x);
     return true;
 }
+
+unsigned long FindWindowNamed(const std::string &title) {
+    Display *x = XOpenDisplay(nullptr);
+    if (x == nullptr) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char *name = nullptr;
+            if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
+                if (title == name) found = children[i];
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
+}

@@ -2,45 +2,137 @@
 // things the same way.
 #include "command_line.h"
 
+#include <getopt.h>
+
+#include <cstring>
+
 #include "display_option.h"
+#include "tavrine.h"
 
 namespace tavrine_tools {
+namespace {
+
+enum CommonId { kDisplay = 1, kOut, kWindow, kScale, kVersion, kHelp = 'h' };
+
+// "--name" for messages about the option with `id`, or "" when there is none.
+std::string OptionName(const std::vector<option> &table, int id) {
+    for (const option &o : table) {
+        if (o.name != nullptr && o.val == id) return std::string("--") + o.name;
+    }
+    return "";
+}
+
+// The option as it was written, without a value joined to it by "=".
+std::string AsWritten(const char *arg) {
+    const std::string text = arg;
+    return text.substr(0, text.find('='));
+}
+
+}  // namespace
 
 int Program::Fail(const std::string &message) const {
     std::fprintf(stderr, "%s: %s\n", name_, message.c_str());
     return kFailed;
 }
 
+void Program::Warn(const std::string &message) const {
+    std::fprintf(stderr, "%s: warning: %s\n", name_, message.c_str());
+}
+
 int Program::UsageError(const std::string &message) const {
-    std::fprintf(stderr, "%s: %s\n", name_, message.c_str());
-    PrintUsage(stderr);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name_, message.c_str(),
+                 name_);
     return kUsage;
 }
 
-OptionRead ReadCommonOption(const Program &program, int argc, char **argv, int &i,
-                            CommonOptions &options, int &status) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-        program.PrintUsage(stdout);
-        status = 0;
-        return OptionRead::kExit;
-    } else if (arg == "--display" && hasValue) {
-        options.display = argv[++i];
-    } else if (arg == "--out" && hasValue) {
-        options.out = argv[++i];
-    } else if (arg == "--scale" && hasValue) {
-        if (!ParseCount(argv[++i], 64, options.scale)) {
-            status = program.UsageError(
-                std::string("--scale wants a whole number from 1 to 64, not \"") + argv[i] + "\"");
-            return OptionRead::kExit;
-        }
-    } else if (arg == "--window") {
-        options.window = true;
-    } else {
-        return OptionRead::kNotCommon;
+void Program::PrintVersion(std::FILE *to) const {
+    char library[15];
+    Tavrine_GetVersion(library);
+    std::fprintf(to, "%s (Tavrine) %s\nlibrary: %s\n", name_, TAVRINE_PACKAGE_VERSION, library);
+}
+
+CommandLine ReadCommandLine(const Program &program, int argc, char **argv,
+                            const std::vector<ProgramOption> &own,
+                            const ProgramOptionReader &readOwn, CommonOptions &options,
+                            std::vector<std::string> &operands, int &status) {
+    std::vector<option> table = {
+        {"display", required_argument, nullptr, kDisplay},
+        {"out", required_argument, nullptr, kOut},
+        {"window", no_argument, nullptr, kWindow},
+        {"scale", required_argument, nullptr, kScale},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+    };
+    for (const ProgramOption &o : own) {
+        table.push_back({o.name, o.takesValue ? required_argument : no_argument, nullptr, o.id});
     }
-    return OptionRead::kRead;
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    // ":" first: a missing value is told apart from an unknown option, and getopt stays quiet.
+    opterr = 0;
+    optind = 1;
+    bool scaleGiven = false;
+    for (;;) {
+        const int id = getopt_long(argc, argv, ":h", table.data(), nullptr);
+        if (id == -1) break;
+        std::string error;
+        switch (id) {
+            case kHelp:
+                program.PrintHelp(stdout);
+                status = 0;
+                return CommandLine::kExit;
+            case kVersion:
+                program.PrintVersion(stdout);
+                status = 0;
+                return CommandLine::kExit;
+            case kDisplay:
+                options.display = optarg;
+                options.displayGiven = true;
+                break;
+            case kOut:
+                options.out = optarg;
+                options.outGiven = true;
+                break;
+            case kWindow:
+                options.window = true;
+                break;
+            case kScale:
+                scaleGiven = true;
+                if (!ParseCount(optarg, 64, options.scale)) {
+                    error = std::string("--scale wants a whole number from 1 to 64, not \"") +
+                            optarg + "\"";
+                }
+                break;
+            case ':':
+                error = OptionName(table, optopt) + " needs a value";
+                break;
+            case '?':
+                // getopt names a known option given a value in optopt, an unknown letter too,
+                // and leaves an unknown long option just behind optind.
+                if (optopt == 0) {
+                    error = "unknown option " + AsWritten(argv[optind - 1]);
+                } else if (!OptionName(table, optopt).empty()) {
+                    error = OptionName(table, optopt) + " takes no value";
+                } else {
+                    error = std::string("unknown option -") + char(optopt);
+                }
+                break;
+            default:
+                error = readOwn(id, optarg);
+                break;
+        }
+        if (!error.empty()) {
+            status = program.UsageError(error);
+            return CommandLine::kExit;
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        operands.push_back(argv[i]);
+    if (scaleGiven && !options.window) {
+        status = program.UsageError("--scale is the window's scale; it needs --window");
+        return CommandLine::kExit;
+    }
+    return CommandLine::kRun;
 }
 
 }  // namespace tavrine_tools

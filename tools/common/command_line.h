@@ -1,10 +1,13 @@
 // What tavrine-show and tavrine-demo share on their command lines: messages under the program's
-// name, the exit statuses, and the options both take.
+// name, the exit statuses, and the options both take, read the way GNU tools read theirs
+// (getopt_long: options anywhere, "--opt=value" or "--opt value", "--" ends the options).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tavrine_tools {
 
@@ -13,36 +16,56 @@ constexpr int kUsage = 2;   // the command line is wrong
 
 class Program {
   public:
-    constexpr Program(const char *name, void (*printUsage)(std::FILE *to))
-        : name_(name), printUsage_(printUsage) {}
+    constexpr Program(const char *name, void (*printHelp)(std::FILE *to))
+        : name_(name), printHelp_(printHelp) {}
 
+    const char *name() const { return name_; }
     // "NAME: message" on standard error; returns kFailed.
     int Fail(const std::string &message) const;
-    // The same followed by the usage; returns kUsage.
+    // "NAME: warning: message" on standard error.
+    void Warn(const std::string &message) const;
+    // "NAME: message" and a line on where to read more, on standard error; returns kUsage.
     int UsageError(const std::string &message) const;
-    void PrintUsage(std::FILE *to) const { printUsage_(to); }
+    void PrintHelp(std::FILE *to) const { printHelp_(to); }
+    // "NAME (Tavrine) VERSION" and the version text of the library in use.
+    void PrintVersion(std::FILE *to) const;
 
   private:
     const char *name_;
-    void (*printUsage_)(std::FILE *to);
+    void (*printHelp_)(std::FILE *to);
 };
 
 // The options both programs take, holding each program's defaults until given.
 struct CommonOptions {
     std::string display, out;
+    bool displayGiven = false, outGiven = false;
     bool window = false;
-    uint32_t scale = 2;
+    uint32_t scale = 0;  // 0: the largest that fits the screen
 };
 
-enum class OptionRead {
-    kNotCommon,  // argv[i] is for the program itself to read
-    kRead,
-    kExit,  // main returns `status`: 0 after --help, kUsage after a bad --scale
+// An option of one program's own. `id` is what the handler is called with; it must be a value of
+// 256 or more.
+struct ProgramOption {
+    const char *name;
+    bool takesValue;
+    int id;
 };
 
-// Reads argv[i] when it is --help, --display, --out, --scale or --window, moving i past the
-// value of those that take one; one without its value is not read.
-OptionRead ReadCommonOption(const Program &program, int argc, char **argv, int &i,
-                            CommonOptions &options, int &status);
+// Reads an option of the program's own, with its value (null for those that take none). Returns
+// "" when it is good, otherwise the usage error to report.
+using ProgramOptionReader = std::function<std::string(int id, const char *value)>;
+
+enum class CommandLine {
+    kRun,   // go on
+    kExit,  // main returns `status`: 0 after --help or --version, kUsage after a wrong option
+};
+
+// Reads the whole command line: the common options (--display, --out, --window, --scale, --help,
+// --version), the program's own through `readOwn`, and the operands, which are every argument that
+// is not an option and every one after "--". --scale without --window is a usage error.
+CommandLine ReadCommandLine(const Program &program, int argc, char **argv,
+                            const std::vector<ProgramOption> &own,
+                            const ProgramOptionReader &readOwn, CommonOptions &options,
+                            std::vector<std::string> &operands, int &status);
 
 }  // namespace tavrine_tools

@@ -3,6 +3,7 @@
 #include "display_option.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 #include "tavrine_host.h"
@@ -36,6 +37,24 @@ bool ParseDisplayOption(const std::string &text, DisplayChoice &out, std::string
         return false;
     }
     out = d;
+    return true;
+}
+
+bool EnvironmentDisplay(DisplayChoice &out, std::string &where, std::string &device) {
+    const char *value = std::getenv("TAVRINE_DISPLAY");
+    if (value == nullptr) return false;
+    TavrineDisplayProperties props{};
+    TavrineHost_GetDisplayProperties(&props);
+    out = {props.width, props.height, props.formatFlags};
+    const std::string_view name = value;
+    const bool accepted = TavrineHost_LastError()[0] == '\0';
+    device.clear();
+    if (accepted && name == "fbdev") {
+        device = "/dev/fb0";
+    } else if (accepted && name.substr(0, 6) == "fbdev:") {
+        device = name.substr(6);
+    }
+    where = device.empty() ? "memory display" : "frame buffer " + device;
     return true;
 }
 

@@ -15,6 +15,13 @@ struct DisplayChoice {
 // saying what is wrong, for anything else.
 bool ParseDisplayOption(const std::string &text, DisplayChoice &out, std::string &error);
 
+// The display the library chose at load from TAVRINE_DISPLAY, which the tools take when no
+// --display is given, as any Tavrine program would. False when the variable is not set. When
+// what it names could not be used, the library has said so and chosen its default memory display,
+// and that is the one described. Call before anything else chooses a display. `where` is
+// "memory display" or "frame buffer PATH"; `device` is the PATH, or "" for a memory display.
+bool EnvironmentDisplay(DisplayChoice &out, std::string &where, std::string &device);
+
 // "320x240 5-6-5", for messages.
 std::string Describe(const DisplayChoice &display);
 

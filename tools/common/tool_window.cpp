@@ -12,9 +12,13 @@ namespace tavrine_tools {
 bool ToolWindow::Open(const std::string &title, const DisplayChoice &display, uint32_t scale,
                       std::string &error) {
     Close();
+    if (scale == 0) {
+        scale = TavrineSdl_FittingScale(display.width, display.height, kLargestFittingScale);
+    }
     window_ =
         TavrineSdl_Open(title.c_str(), display.width, display.height, display.formatFlags, scale);
     if (window_ == nullptr) error = TavrineSdl_LastError();
+    scale_ = window_ != nullptr ? scale : 0;
     return window_ != nullptr;
 }
 
@@ -25,6 +29,7 @@ bool ToolWindow::ClosedByUser() {
 void ToolWindow::Close() {
     TavrineSdl_Close(window_);
     window_ = nullptr;
+    scale_ = 0;
 }
 
 #else

@@ -18,11 +18,17 @@ class ToolWindow {
     ToolWindow &operator=(const ToolWindow &) = delete;
     ~ToolWindow() { Close(); }
 
-    // Opens a window `scale` times the display's size and makes the display shown in it the
+    // The largest scale up to which the window is made to fit the screen when none is chosen.
+    static constexpr uint32_t kLargestFittingScale = 4;
+
+    // Opens a window `scale` times the display's size (0: the largest scale up to
+    // kLargestFittingScale at which it fits the screen) and makes the display shown in it the
     // library's display. False, with `error` saying why, when it cannot.
     bool Open(const std::string &title, const DisplayChoice &display, uint32_t scale,
               std::string &error);
     bool IsOpen() const { return window_ != nullptr; }
+    // The scale of the open window.
+    uint32_t scale() const { return scale_; }
     // True once the user has asked to close the open window; false when none is open.
     bool ClosedByUser();
     // Closes the window, if one is open; the display becomes a memory display of its size.
@@ -30,6 +36,7 @@ class ToolWindow {
 
   private:
     TavrineSdlWindow *window_ = nullptr;
+    uint32_t scale_ = 0;
 };
 
 }  // namespace tavrine_tools

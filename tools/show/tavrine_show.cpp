@@ -1,10 +1,13 @@
 // tavrine-show: draws a BMP or PCX image through the library onto a display of a chosen size and
 // format, and writes a PNG of how it looks there (or shows it in a window).
+#include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "display_option.h"
@@ -18,19 +21,52 @@ namespace {
 
 using namespace tavrine_tools;
 
-void PrintUsage(std::FILE *to) {
+// The largest display an image's own size makes: a header can claim any size up to 4 billion
+// pixels a side in a file of a few bytes, and the display, the PNG and the time taken grow with
+// it. 4096x4096 is 32 MB of display, far beyond any screen the library draws on.
+constexpr uint32_t kLargestImageDisplay = 4096;
+
+void PrintHelp(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-show [--display WxH:565|555] [--out FILE.png] [--window [--scale N]]\n"
-        "                    IMAGE.bmp|IMAGE.pcx\n"
-        "Draws a 24-bit BMP or an 8-bit PCX image through Tavrine onto a display of the given\n"
-        "size and format (default: the image's size, 5-6-5) and writes a PNG of how it looks\n"
-        "there: to FILE.png, or to IMAGE.png in the current directory. --window shows it in a\n"
-        "window at N times its size (default 2) until the window is closed; it writes a PNG only\n"
-        "when --out is given.\n",
+        "Usage: tavrine-show [OPTION]... IMAGE\n"
+        "Draws a 24-bit BMP or an 8-bit PCX image through Tavrine onto a 16-bit display and\n"
+        "writes a PNG of how it looks there, or shows it in a window.\n"
+        "\n"
+        "An image larger than the display is cut to its top-left corner, and tavrine-show says\n"
+        "so. Options may come before or after IMAGE; after -- every argument is IMAGE. The exit\n"
+        "status is 0 when the image was drawn, 1 when it could not be (a one-line message says\n"
+        "why), and 2 when the command line is wrong.\n"
+        "\n"
+        "Options:\n"
+        "  --display WxH:565|555  the display's size and pixel format (default: the display\n"
+        "                         TAVRINE_DISPLAY names, else the image's size, at most\n"
+        "                         4096x4096, in 5-6-5)\n"
+        "  --out FILE.png         write the PNG to FILE.png, replacing what is there (default:\n"
+        "                         the image's name with .png for .bmp or .pcx, in the current\n"
+        "                         directory; a file already there is never replaced: name it\n"
+        "                         with --out to replace it)\n"
+        "  --window               show the display in a window until it is closed; a PNG is\n"
+        "                         then written only with --out\n"
+        "  --scale N              the window's scale, 1 to 64 (default: the largest up to 4\n"
+        "                         at which the window fits the screen)\n"
+        "  -h, --help             show this help and exit\n"
+        "  --version              show the version of tavrine-show and of the library, and exit\n"
+        "\n"
+        "Environment:\n"
+        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
+        "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
+        "\n"
+        "Examples:\n"
+        "  tavrine-show photo.bmp\n"
+        "                         draw photo.bmp on a display of its size, write photo.png\n"
+        "  tavrine-show --display 160x128:555 logo.pcx\n"
+        "                         draw logo.pcx on a 160x128 5-5-5 display, write logo.png\n"
+        "  tavrine-show --window photo.bmp\n"
+        "                         show photo.bmp in a window\n",
         to);
 }
 
-constexpr Program kShow("tavrine-show", PrintUsage);
+constexpr Program kShow("tavrine-show", PrintHelp);
 
 // IMAGE.bmp -> IMAGE.png in the current directory; a name without a .bmp or .pcx ending keeps it
 // and gains .png, so the input is never the output.
@@ -46,67 +82,115 @@ std::string DefaultOutput(const std::string &image) {
     return name + ".png";
 }
 
+bool SameFile(const std::string &a, const std::string &b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string image;
     CommonOptions o;
-    for (int i = 1; i < argc; ++i) {
-        int status = 0;
-        const OptionRead read = ReadCommonOption(kShow, argc, argv, i, o, status);
-        if (read == OptionRead::kExit) return status;
-        if (read == OptionRead::kRead) continue;
-        const std::string arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            return kShow.UsageError("unknown option or missing value: " + arg);
-        } else if (image.empty()) {
-            image = arg;
-        } else {
-            return kShow.UsageError("one image at a time (got " + image + " and " + arg + ")");
-        }
+    std::vector<std::string> operands;
+    int status = 0;
+    if (ReadCommandLine(kShow, argc, argv, {}, nullptr, o, operands, status) ==
+        CommandLine::kExit) {
+        return status;
     }
-    if (image.empty()) return kShow.UsageError("no image given");
+    if (operands.empty()) return kShow.UsageError("no image given");
+    if (operands.size() > 1) {
+        return kShow.UsageError("one image at a time (got " + operands[0] + " and " + operands[1] +
+                                ")");
+    }
+    const std::string image = operands[0];
+
+    // Read before anything chooses another display.
+    DisplayChoice display;
+    std::string where, device;
+    const bool fromEnvironment = !o.displayGiven && EnvironmentDisplay(display, where, device);
 
     ImageHeader header;
     std::string error;
     if (!ReadImageHeader(image, header, error)) return kShow.Fail(error);
 
-    DisplayChoice display{header.width, header.height, TAVRINE_FORMAT_565};
-    if (!o.display.empty() && !ParseDisplayOption(o.display, display, error)) {
-        return kShow.UsageError("--display " + error);
+    if (o.displayGiven) {
+        if (!ParseDisplayOption(o.display, display, error)) {
+            return kShow.UsageError("--display " + error);
+        }
+    } else if (!fromEnvironment) {
+        display = {std::min(header.width, kLargestImageDisplay),
+                   std::min(header.height, kLargestImageDisplay), TAVRINE_FORMAT_565};
+        if (display.width != header.width || display.height != header.height) {
+            kShow.Warn(image + " says it is " + std::to_string(header.width) + "x" +
+                       std::to_string(header.height) + "; the display is " +
+                       std::to_string(display.width) + "x" + std::to_string(display.height) +
+                       ", the largest tavrine-show makes from an image's size (--display sets "
+                       "any size)");
+        }
     }
+
+    // The PNG's file is opened before anything is drawn, so that a path that cannot be written
+    // is found at once.
+    const bool writePng = !o.window || o.outGiven;
+    PngFile png;
+    if (writePng) {
+        const std::string out = o.outGiven ? o.out : DefaultOutput(image);
+        if (SameFile(out, image)) {
+            return kShow.Fail("--out " + out + " is the image itself; choose another name");
+        }
+        bool exists = false;
+        error = png.Open(out, o.outGiven ? PngFile::IfExists::kReplace : PngFile::IfExists::kRefuse,
+                         &exists);
+        if (exists) {
+            return kShow.Fail(out + " already exists; tavrine-show replaces only a file named " +
+                              "with --out (--out " + out + " to replace it)");
+        }
+        if (!error.empty()) return kShow.Fail(error);
+    }
+
     ToolWindow window;
-    if (o.window && !window.Open("tavrine-show " + image, display, o.scale, error)) {
-        return kShow.Fail(error);
-    }
-    if (!o.window &&
-        !TavrineHost_UseMemoryDisplay(display.width, display.height, display.formatFlags)) {
+    if (o.window) {
+        if (!window.Open("tavrine-show " + image, display, o.scale, error)) {
+            return kShow.Fail(error);
+        }
+    } else if (!fromEnvironment &&
+               !TavrineHost_UseMemoryDisplay(display.width, display.height, display.formatFlags)) {
         return kShow.Fail("cannot make a " + Describe(display) + " display (" +
                           TavrineHost_LastError() + "); choose a smaller one with --display");
     }
 
     uint16_t *screen = nullptr;
     Tavrine_BeginDraw(&screen);
+    if (screen == nullptr) return kShow.Fail("the display has no frame buffer");
     Tavrine_ClearScreen(screen, 0, 0, 0);
     const int32_t drawn = header.kind == ImageKind::kBmp ? Tavrine_LoadBMP(image.c_str(), screen)
                                                          : Tavrine_LoadPCX(image.c_str(), screen);
     Tavrine_EndDraw(&screen, 0);
     if (drawn == 0) return kShow.Fail(image + ": the library could not read it");
 
-    const bool writePng = !o.window || !o.out.empty();
-    if (o.out.empty()) o.out = DefaultOutput(image);
+    std::string shown = Describe(display) + " display";
+    if (!device.empty() && !o.window) shown += " (" + where + ")";
+    if (header.width > display.width || header.height > display.height) {
+        shown += ", which shows its top-left " +
+                 std::to_string(std::min(header.width, display.width)) + "x" +
+                 std::to_string(std::min(header.height, display.height));
+    }
     if (writePng) {
         TavrineDisplayProperties props{};
         TavrineHost_GetDisplayProperties(&props);
-        error = WriteDisplayPng(o.out, screen, props);
+        error = png.Write(screen, props);
         if (!error.empty()) return kShow.Fail(error);
-        std::printf("tavrine-show: %s (%ux%u %s) on a %s display: wrote %s\n", image.c_str(),
+        std::printf("tavrine-show: %s (%ux%u %s) on a %s: wrote %s\n", image.c_str(),
                     unsigned(header.width), unsigned(header.height), KindName(header.kind),
-                    Describe(display).c_str(), o.out.c_str());
+                    shown.c_str(), png.path().c_str());
     }
     if (window.IsOpen()) {
-        std::printf("tavrine-show: showing %s at %ux; close the window to quit\n", image.c_str(),
-                    unsigned(o.scale));
+        std::printf(
+            "tavrine-show: showing %s (%ux%u %s) on a %s at scale %u; close the window "
+            "to quit\n",
+            image.c_str(), unsigned(header.width), unsigned(header.height), KindName(header.kind),
+            shown.c_str(), unsigned(window.scale()));
         std::fflush(stdout);
         const timespec pause = {0, 20 * 1000 * 1000};
         while (!window.ClosedByUser())

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "png_output.h"
@@ -118,6 +121,89 @@ TEST(WriteDisplayPng, SaysWhyItCannotWrite) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(WriteDisplayPng(TempPng("null"), nullptr, d.props()),
               "the display has no frame buffer");
+}
+
+// What a file holds, or nullopt when there is none.
+std::optional<std::string> Contents(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file is opened before the frames are drawn: whatever is there stays as it was until the
+// picture is written over it, is never touched when it is to be refused, and a file that was
+// opened but not finished is removed again, unless it was there before.
+TEST(PngFile, LeavesWhatIsThereUntilThePictureIsWritten) {
+    GuardedDisplay d(3, 2);
+    d.at(2, 1) = 0xFFFF;
+    const std::string path = TempPng("png_file");
+    std::ofstream(path) << "before";
+
+    {
+        tavrine_tools::PngFile png;
+        bool exists = false;
+        EXPECT_EQ(png.Open(path, tavrine_tools::PngFile::IfExists::kRefuse, &exists),
+                  path + " already exists");
+        EXPECT_TRUE(exists);
+    }
+    EXPECT_EQ(Contents(path), "before");
+    {
+        tavrine_tools::PngFile png;
+        ASSERT_EQ(png.Open(path, tavrine_tools::PngFile::IfExists::kReplace), "");
+        EXPECT_EQ(Contents(path), "before") << "opened, not yet written";
+    }
+    EXPECT_EQ(Contents(path), "before") << "a file that was there is never removed";
+    {
+        tavrine_tools::PngFile png;
+        ASSERT_EQ(png.Open(path, tavrine_tools::PngFile::IfExists::kReplace), "");
+        ASSERT_EQ(png.Write(d.surface(), d.props()), "");
+    }
+    PngPicture picture;
+    ASSERT_TRUE(ReadPng(path, picture));
+    EXPECT_EQ(picture.width, 3u);
+    EXPECT_EQ(picture.at(2, 1), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(picture.at(1, 1), (Rgb8{0, 0, 0}));
+    std::remove(path.c_str());
+
+    {
+        tavrine_tools::PngFile png;
+        bool exists = true;
+        ASSERT_EQ(png.Open(path, tavrine_tools::PngFile::IfExists::kRefuse, &exists), "");
+        EXPECT_FALSE(exists);
+        EXPECT_EQ(Contents(path), "") << "made at once";
+    }
+    EXPECT_EQ(Contents(path), std::nullopt) << "made, never finished, removed";
+    {
+        tavrine_tools::PngFile png;
+        ASSERT_EQ(png.Open(path, tavrine_tools::PngFile::IfExists::kRefuse), "");
+        ASSERT_EQ(png.Write(d.surface(), d.props()), "");
+    }
+    EXPECT_TRUE(ReadPng(path, picture)) << "finished, kept";
+    std::remove(path.c_str());
+}
+
+TEST(PngFile, SaysAtOnceWhyAPathCannotBeWritten) {
+    const std::string dir = testing::TempDir();
+    const struct {
+        std::string path, why;
+    } cases[] = {
+        {"/nonexistent/dir/out.png", "No such file or directory"},
+        {dir, "Is a directory"},
+        {"/dev/null/out.png", "Not a directory"},
+    };
+    for (const auto &c : cases) {
+        tavrine_tools::PngFile png;
+        EXPECT_EQ(png.Open(c.path, tavrine_tools::PngFile::IfExists::kReplace),
+                  "cannot write " + c.path + ": " + c.why);
+    }
+}
+
+// A device that takes no more bytes: the reason comes from the system, and nothing is left.
+TEST(PngFile, ReportsAFullDevice) {
+    GuardedDisplay d(64, 64);
+    tavrine_tools::PngFile png;
+    ASSERT_EQ(png.Open("/dev/full", tavrine_tools::PngFile::IfExists::kReplace), "");
+    EXPECT_EQ(png.Write(d.surface(), d.props()), "cannot write /dev/full: No space left on device");
 }
 
 }  // namespace

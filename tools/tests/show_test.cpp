@@ -1,15 +1,18 @@
 // tavrine-show run as a user runs it: the PNG shows the image as the chosen display holds it, and
 // every file it cannot show gets a clear message, a non-zero exit and no PNG.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "png_output.h"
 #include "png_reader.h"
 #include "support/image_files.h"
+#include "tavrine.h"
 #include "tool_run.h"
 
 using tavrine_test::Bytes;
@@ -41,6 +44,11 @@ class ShowTest : public tavrine_tools_test::ToolTest {
         for (const std::string &a : args)
             command += " '" + a + "'";
         return RunCommand(command);
+    }
+
+    Bytes Read(const std::string &name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
     // The PNGs the tool left in the scratch directory.
@@ -134,10 +142,11 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
     Write("fine.bmp", fine);
     fs::create_directory(dir_ / "folder.bmp");
 
+    const std::string kHint = "Try 'tavrine-show --help' for more information.\n";
     const struct {
         std::vector<std::string> args;
         int exitCode;
-        std::string message;
+        std::string message;  // the whole of standard error, or how it starts
     } cases[] = {
         {{"missing.bmp"}, 1, "tavrine-show: cannot open missing.bmp: No such file or directory\n"},
         {{"folder.bmp"}, 1, "tavrine-show: cannot read folder.bmp: Is a directory\n"},
@@ -166,20 +175,33 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
          1,
          "tavrine-show: cannot make a 99999x99999 5-6-5 display (memory display: 99999x99999 is "
          "too large); choose a smaller one with --display\n"},
-        {{}, 2, "tavrine-show: no image given\nusage: tavrine-show"},
+        {{"fine.bmp", "--out", "fine.bmp"},
+         1,
+         "tavrine-show: --out fine.bmp is the image itself; choose another name\n"},
+        // Usage errors: one line, and where to read more.
+        {{}, 2, "tavrine-show: no image given\n" + kHint},
         {{"fine.bmp", "--display", "320x240"},
          2,
-         "tavrine-show: --display \"320x240\" is not WIDTHxHEIGHT:565 or WIDTHxHEIGHT:555"},
-        {{"fine.bmp", "--frames", "3"},
-         2,
-         "tavrine-show: unknown option or missing value: --frames\nusage:"},
-        {{"fine.bmp", "--out"}, 2, "tavrine-show: unknown option or missing value: --out\n"},
+         "tavrine-show: --display \"320x240\" is not WIDTHxHEIGHT:565 or WIDTHxHEIGHT:555 (e.g. "
+         "320x240:565)\n" +
+             kHint},
+        {{"fine.bmp", "--frames", "3"}, 2, "tavrine-show: unknown option --frames\n" + kHint},
+        {{"fine.bmp", "--frames=3"}, 2, "tavrine-show: unknown option --frames\n" + kHint},
+        {{"fine.bmp", "-x"}, 2, "tavrine-show: unknown option -x\n" + kHint},
+        {{"fine.bmp", "--out"}, 2, "tavrine-show: --out needs a value\n" + kHint},
+        {{"fine.bmp", "--window=yes"}, 2, "tavrine-show: --window takes no value\n" + kHint},
         {{"fine.bmp", "--window", "--scale", "0"},
          2,
-         "tavrine-show: --scale wants a whole number from 1 to 64, not \"0\"\n"},
+         "tavrine-show: --scale wants a whole number from 1 to 64, not \"0\"\n" + kHint},
+        {{"fine.bmp", "--scale", "2"},
+         2,
+         "tavrine-show: --scale is the window's scale; it needs --window\n" + kHint},
         {{"fine.bmp", "notes.txt"},
          2,
-         "tavrine-show: one image at a time (got fine.bmp and notes.txt)\n"},
+         "tavrine-show: one image at a time (got fine.bmp and notes.txt)\n" + kHint},
+        {{"--", "fine.bmp", "--out"},
+         2,
+         "tavrine-show: one image at a time (got fine.bmp and --out)\n" + kHint},
     };
     for (const auto &c : cases) {
         const std::string label = c.args.empty() ? "(no arguments)" : c.args[0];
@@ -189,13 +211,186 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
         EXPECT_EQ(r.out, "") << label;
         EXPECT_EQ(Pngs(), std::vector<std::string>{}) << label;
     }
+    EXPECT_EQ(Read("fine.bmp"), fine) << "the image named as --out is left as it was";
 }
 
 TEST_F(ShowTest, HelpGoesToStandardOutput) {
-    const Result r = Run({"--help"});
+    for (const char *option : {"--help", "-h"}) {
+        const Result r = Run({"fine.bmp", option});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("Usage: tavrine-show [OPTION]... IMAGE\n", 0), 0u) << r.out;
+        for (const char *named : {"\n  --display WxH:565|555  ", "\n  --out FILE.png  ",
+                                  "\n  --window  ", "\n  --scale N  ", "\n  -h, --help  ",
+                                  "\n  --version  ", "\n  TAVRINE_DISPLAY  ", "\nExamples:\n"}) {
+            EXPECT_NE(r.out.find(named), std::string::npos) << named;
+        }
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Pngs(), std::vector<std::string>{});
+    }
+}
+
+// The first line is the package's, in the form help2man reads; the second names the library
+// that is loaded, which may be newer than the tool.
+TEST_F(ShowTest, VersionNamesThePackageAndTheLibrary) {
+    char library[15];
+    Tavrine_GetVersion(library);
+    const Result r = Run({"--version"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("usage: tavrine-show [--display WxH:565|555]", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, std::string("tavrine-show (Tavrine) " TAVRINE_PACKAGE_VERSION "\nlibrary: ") +
+                         library + "\n");
     EXPECT_EQ(r.err, "");
+}
+
+// A default output is a name the user never gave: it is made, never replaced. --out names a file
+// the user means, and that one is replaced.
+TEST_F(ShowTest, ReplacesOnlyAFileNamedWithOut) {
+    const Picture p = tavrine_test::RandomPicture(5, 4, 9);
+    fs::create_directory(dir_ / "pictures");
+    Write("pictures/photo.bmp", tavrine_test::BmpFile(p));
+    const Bytes own = {'m', 'i', 'n', 'e'};
+    Write("photo.png", own);
+
+    Result r = Run({"pictures/photo.bmp"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "tavrine-show: photo.png already exists; tavrine-show replaces only a file named "
+              "with --out (--out photo.png to replace it)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Read("photo.png"), own);
+
+    r = Run({"--out", "photo.png", "pictures/photo.bmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectShows((dir_ / "photo.png").string(), p, 5, 4, TAVRINE_FORMAT_565);
+
+    // Nothing there: the default is made.
+    fs::remove(dir_ / "photo.png");
+    r = Run({"pictures/photo.bmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectShows((dir_ / "photo.png").string(), p, 5, 4, TAVRINE_FORMAT_565);
+}
+
+// "--" ends the options, so that a file whose name starts with "-" can be shown; options and the
+// image come in any order, and a value may follow "=".
+TEST_F(ShowTest, ReadsTheCommandLineAsGnuToolsDo) {
+    const Picture p = tavrine_test::RandomPicture(6, 3, 5);
+    Write("-odd.bmp", tavrine_test::BmpFile(p));
+    Result r = Run({"--display=8x4:555", "--", "-odd.bmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "tavrine-show: -odd.bmp (6x3 BMP) on a 8x4 5-5-5 display: wrote -odd.png\n");
+    ExpectShows((dir_ / "-odd.png").string(), p, 8, 4, TAVRINE_FORMAT_555);
+    r = Run({"-odd.bmp"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("tavrine-show: unknown option -o", 0), 0u) << r.err;
+}
+
+// Without --display the tools take the display TAVRINE_DISPLAY chose, as every Tavrine program
+// does; one the library cannot use is reported by the library, which says what it uses instead.
+TEST_F(ShowTest, TakesTheDisplayThatTavrineDisplayNames) {
+    const Picture p = tavrine_test::RandomPicture(7, 5, 2);
+    Write("small.bmp", tavrine_test::BmpFile(p));
+    const struct {
+        std::string environment;
+        std::vector<std::string> args;
+        uint32_t width, height, format;
+        std::string err;
+    } cases[] = {
+        {"TAVRINE_DISPLAY=memory:12x9:555", {}, 12, 9, TAVRINE_FORMAT_555, ""},
+        {"TAVRINE_DISPLAY=memory:12x9:555", {"--display", "3x2:565"}, 3, 2, TAVRINE_FORMAT_565, ""},
+        {"TAVRINE_DISPLAY=bogus",
+         {},
+         240,
+         320,
+         TAVRINE_FORMAT_565,
+         "tavrine: TAVRINE_DISPLAY=\"bogus\" is not a usable display (not memory:WIDTHxHEIGHT:565 "
+         "or :555, fbdev or fbdev:/dev/fbN); using memory:240x320:565\n"},
+    };
+    for (const auto &c : cases) {
+        std::string command = c.environment + " " TAVRINE_SHOW " --out shown.png small.bmp";
+        for (const std::string &a : c.args)
+            command += " '" + a + "'";
+        const Result r = RunCommand(command);
+        EXPECT_EQ(r.exitCode, 0) << c.environment << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.environment;
+        ExpectShows((dir_ / "shown.png").string(), p, c.width, c.height, c.format);
+    }
+}
+
+// A header may claim any size in a few bytes. The display made from it is at most 4096x4096,
+// the tool says so, and the PNG is written a row at a time: the tool stays far from the 1.8 GB
+// that a 30000x30000 display alone would take.
+TEST_F(ShowTest, AnImageOfAnySizeMakesABoundedDisplay) {
+    const Picture p = tavrine_test::RandomPicture(30, 20, 6);
+    Bytes bmp = tavrine_test::BmpFile(p);
+    tavrine_test::PutLe32(bmp, 18, 30000);
+    tavrine_test::PutLe32(bmp, 22, 30000);
+    Write("huge.bmp", bmp);
+    Bytes topDown = bmp;
+    tavrine_test::PutLe32(topDown, 22, 0u - 30000u);
+    Write("huge-top-down.bmp", topDown);
+    Bytes pcx =
+        tavrine_test::PcxFile({0, 0, 3, 1, 4}, {0xC4, 5, 0xC4, 7}, tavrine_test::TestPalette());
+    tavrine_test::PutLe16(pcx, 8, 65534);  // 65535 wide
+    tavrine_test::PutLe16(pcx, 10, 9999);  // 10000 high
+    Write("huge.pcx", pcx);
+    const struct {
+        const char *file, *claim;
+    } cases[] = {
+        {"huge.bmp", "30000x30000 BMP"},
+        {"huge-top-down.bmp", "30000x30000 BMP"},
+        {"huge.pcx", "65535x10000 PCX"},
+    };
+    for (const auto &c : cases) {
+        const std::string size = std::string(c.claim).substr(0, std::string(c.claim).find(' '));
+        const Result r = Run({"--out", "cut.png", c.file});
+        EXPECT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("tavrine-show: warning: ") + c.file + " says it is " + size +
+                             "; the display is 4096x4096, the largest tavrine-show makes from an "
+                             "image's size (--display sets any size)\n");
+        EXPECT_EQ(r.out, std::string("tavrine-show: ") + c.file + " (" + c.claim +
+                             ") on a 4096x4096 5-6-5 display, which shows its top-left "
+                             "4096x4096: wrote cut.png\n");
+        PngPicture png;
+        ASSERT_TRUE(ReadPng((dir_ / "cut.png").string(), png)) << c.file;
+        EXPECT_EQ(png.width, 4096u);
+        EXPECT_EQ(png.height, 4096u);
+    }
+    // The largest of the tools run by this test, in kilobytes.
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 400 * 1024);
+}
+
+TEST_F(ShowTest, AnImageCutByTheDisplayIsSaidToBe) {
+    const Picture p = tavrine_test::RandomPicture(12, 8, 4);
+    Write("wide.bmp", tavrine_test::BmpFile(p));
+    const Result r = Run({"--display", "5x20:565", "wide.bmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "tavrine-show: wide.bmp (12x8 BMP) on a 5x20 5-6-5 display, which shows its top-left "
+              "5x8: wrote wide.png\n");
+    ExpectShows((dir_ / "wide.png").string(), p, 5, 20, TAVRINE_FORMAT_565);
+}
+
+// Where no one could see a window (no X and no Wayland display), --window fails at once instead
+// of waiting for a close that could never come.
+TEST_F(ShowTest, AWindowWithNoScreenToShowItFailsAtOnce) {
+    Write("fine.bmp", tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1)));
+    const Result r =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " TAVRINE_SHOW
+                   " --window fine.bmp");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+#ifdef TAVRINE_HAVE_SDL
+    // Before it, SDL's Wayland probe may print lines of its own (libwayland, without
+    // XDG_RUNTIME_DIR).
+    EXPECT_NE(("\n" + r.err)
+                  .find("\ntavrine-show: tavrine-sdl: no display to open a window on (DISPLAY and "
+                        "WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER="),
+              std::string::npos)
+        << r.err;
+#else
+    EXPECT_EQ(r.err, "tavrine-show: this build has no window: SDL2 (libsdl2-dev) was not found\n");
+#endif
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

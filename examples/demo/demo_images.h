@@ -1,0 +1,25 @@
+// The sizes the demo's two pictures are made in, shared by the program that makes them and the
+// demo, which takes the largest that fits the cells of its layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavrine_demo {
+
+struct ImageSize {
+    uint32_t width, height;
+};
+
+// Smallest first, each about 1.5 times the one before; all 3:2 and of an even width (the PCX
+// rows need no padding).
+inline constexpr ImageSize kImageSizes[] = {{36, 24},  {48, 32},   {72, 48},  {96, 64},
+                                            {144, 96}, {192, 128}, {288, 192}};
+
+// "demo-96x64.bmp", for `extension` "bmp".
+inline std::string ImageName(ImageSize size, const char *extension) {
+    return "demo-" + std::to_string(size.width) + "x" + std::to_string(size.height) + "." +
+           extension;
+}
+
+}  // namespace tavrine_demo

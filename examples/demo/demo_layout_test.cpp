@@ -1,0 +1,155 @@
+// The demo's layout at every display size from the smallest common panel (128x128) to 1280x720:
+// every part is on the display, no two parts overlap, every text is there, and both pictures fit
+// their cells.
+#include "demo_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tavrine_demo::Box;
+using tavrine_demo::Layout;
+using tavrine_demo::LayOut;
+
+const std::string kVersion = "Tavrine V0.35A";
+
+struct Part {
+    std::string name;
+    Box box;
+};
+
+std::vector<Part> Parts(const Layout &l) {
+    std::vector<Part> parts = {
+        {"title", l.title.box},    {"meter label", l.meterLabel.box}, {"HSL label", l.hslLabel.box},
+        {"HSL bar", l.hslBar},     {"HSV label", l.hsvLabel.box},     {"HSV bar", l.hsvBar},
+        {"status line", l.status},
+    };
+    for (int i = 0; i < tavrine_demo::kCellCount; ++i) {
+        parts.push_back({"cell " + std::to_string(i), l.cells[i].area});
+        parts.push_back({"label of cell " + std::to_string(i), l.cells[i].label.box});
+    }
+    return parts;
+}
+
+bool Overlap(const Box &a, const Box &b) {
+    if (a.width == 0 || a.height == 0 || b.width == 0 || b.height == 0) return false;
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+bool Inside(const Box &inner, const Box &outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+// Everything a display of a usable size must show: each part inside the border and below the
+// load meter, no two parts on top of each other, each text there, both pictures in their cells.
+void ExpectWholeLayout(uint32_t width, uint32_t height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const Layout l = LayOut(width, height, kVersion);
+    const Box inside{1, 4, width - 2, height - 5};  // inside the border, below the meter's rows
+    const std::vector<Part> parts = Parts(l);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        ASSERT_GT(parts[i].box.width, 0u) << size << ": " << parts[i].name << " is missing";
+        ASSERT_GT(parts[i].box.height, 0u) << size << ": " << parts[i].name << " is missing";
+        ASSERT_TRUE(Inside(parts[i].box, inside)) << size << ": " << parts[i].name;
+        for (size_t j = 0; j < i; ++j) {
+            ASSERT_FALSE(Overlap(parts[i].box, parts[j].box))
+                << size << ": " << parts[i].name << " and " << parts[j].name;
+        }
+    }
+    // Each label right under what it names, and clear of its neighbours' (5 pixels: more than
+    // the one between the letters of a word).
+    for (int i = 0; i < tavrine_demo::kCellCount; ++i) {
+        const Box &label = l.cells[i].label.box;
+        EXPECT_EQ(label.y, l.cells[i].area.bottom() + 2) << size << ": cell " << i;
+        for (int j = 0; j < i; ++j) {
+            const Box &other = l.cells[j].label.box;
+            EXPECT_FALSE(Overlap({label.x, label.y, label.width + 5, label.height}, other) ||
+                         Overlap({other.x, other.y, other.width + 5, other.height}, label))
+                << size << ": the labels of cells " << i << " and " << j << " run together";
+        }
+    }
+    EXPECT_EQ(l.title.text.rfind(kVersion, 0), 0u) << size;
+    EXPECT_EQ(l.hslLabel.text, "HSL") << size;
+    EXPECT_EQ(l.hsvLabel.text, "HSV") << size;
+    EXPECT_EQ(l.hslBar.height, l.hsvBar.height) << size;
+    ASSERT_TRUE(l.picturesFit) << size;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(Inside(l.pictures[i], l.cells[i].area)) << size << ": picture " << i;
+        EXPECT_EQ(l.pictures[i].width, l.image.width) << size;
+    }
+    // The longest status line a run can have still fits, in its shortest form.
+    EXPECT_NE(tavrine_demo::StatusText(100000000, width, height, true, l.status.width), "") << size;
+}
+
+TEST(DemoLayout, CommonDisplaysShowEveryPartWithTheLargestPicturesThatFit) {
+    const struct {
+        uint32_t width, height;
+        uint32_t columns, pictureWidth;
+    } cases[] = {
+        {128, 128, 3, 36},  {160, 128, 3, 48},   {128, 160, 3, 36},   {176, 220, 2, 72},
+        {220, 176, 3, 48},  {240, 320, 2, 96},   {320, 240, 3, 96},   {400, 240, 3, 96},
+        {480, 272, 3, 144}, {480, 320, 3, 144},  {640, 480, 3, 192},  {800, 480, 3, 192},
+        {800, 600, 3, 192}, {1024, 600, 3, 288}, {1280, 720, 3, 288}, {320, 480, 2, 144},
+    };
+    for (const auto &c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ExpectWholeLayout(c.width, c.height);
+        const Layout l = LayOut(c.width, c.height, kVersion);
+        EXPECT_EQ(l.columns, c.columns) << size;
+        EXPECT_EQ(l.image.width, c.pictureWidth) << size;
+        // The first cell's label and the meter's are given in full where there is room.
+        if (c.width >= 320) {
+            EXPECT_EQ(l.cells[tavrine_demo::kBmpCell].label.text, "BMP 24-bit") << size;
+            EXPECT_EQ(l.meterLabel.text, "top: load meter") << size;
+            EXPECT_EQ(l.title.text, kVersion + " demo") << size;
+        }
+    }
+}
+
+TEST(DemoLayout, EverySizeBetweenTheCommonOnesShowsEveryPart) {
+    for (uint32_t width = 128; width <= 1280; width += 7) {
+        for (uint32_t height = 128; height <= 720; height += 5)
+            ExpectWholeLayout(width, height);
+    }
+}
+
+// Smaller than any panel the demo is made for: what does not fit is left out, and what is laid
+// out stays on the display.
+TEST(DemoLayout, TinyDisplaysKeepEveryPartOnTheDisplay) {
+    const struct {
+        uint32_t width, height;
+    } cases[] = {{1, 1}, {8, 8}, {97, 61}, {20, 500}, {500, 20}, {64, 64}};
+    for (const auto &c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const Layout l = LayOut(c.width, c.height, kVersion);
+        const Box display{0, 0, c.width, c.height};
+        for (const Part &p : Parts(l)) {
+            if (p.box.width == 0 || p.box.height == 0) continue;
+            EXPECT_TRUE(Inside(p.box, display)) << size << ": " << p.name;
+        }
+        if (l.picturesFit) {
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(Inside(l.pictures[i], l.cells[i].area)) << size;
+        }
+    }
+    EXPECT_FALSE(LayOut(97, 61, kVersion).picturesFit);
+}
+
+TEST(DemoLayout, TextsTakeTheLongestFormThatFits) {
+    EXPECT_EQ(tavrine_demo::TextWidth(""), 0u);
+    EXPECT_EQ(tavrine_demo::TextWidth("A"), 5u);
+    EXPECT_EQ(tavrine_demo::TextWidth("HSL"), 17u);
+    EXPECT_EQ(tavrine_demo::FirstThatFits({"GetPixel x3", "GetPixel", "Get"}, 65), "GetPixel x3");
+    EXPECT_EQ(tavrine_demo::FirstThatFits({"GetPixel x3", "GetPixel", "Get"}, 64), "GetPixel");
+    EXPECT_EQ(tavrine_demo::FirstThatFits({"GetPixel x3", "GetPixel", "Get"}, 16), "");
+    EXPECT_EQ(tavrine_demo::StatusText(39, 320, 240, false, 300), "frame 39  320x240 5-6-5");
+    EXPECT_EQ(tavrine_demo::StatusText(39, 320, 240, true, 100), "320x240 5-5-5");
+    EXPECT_EQ(tavrine_demo::StatusText(39, 320, 240, true, 41), "320x240");
+    EXPECT_EQ(tavrine_demo::StatusText(39, 320, 240, true, 40), "");
+}
+
+}  // namespace
