@@ -4,9 +4,10 @@
 set -euo pipefail
 # libclang-rt-dev holds the sanitizer and libFuzzer runtimes; llvm the symbolizer that puts
 # function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
-# imagemagick: the window's tests.
+# imagemagick: the window's tests. debhelper, dpkg-dev, fakeroot and lintian: the Debian packages.
 packages=(cmake make g++ clang clang-format libclang-rt-dev llvm pkg-config python3 libgtest-dev
-  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick "$@")
+  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick
+  debhelper dpkg-dev fakeroot lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
