@@ -161,6 +161,10 @@ tr -s ' \n' '  ' <"$work/missing.log" | grep -q "has no component no-such-compon
 if [ -f "$libdir/cmake/Tavrine/Tavrine-sdl.cmake" ]; then
   cmp -s sdl/include/tavrine_sdl.h "$prefix/include/tavrine_sdl.h" ||
     fail "tavrine_sdl.h is not installed as it is"
+  if [ "$kind" = shared ]; then
+    ! readelf -d "$libdir/libtavrine-sdl.so.$major" | grep -Eq '\((RPATH|RUNPATH)\)' ||
+      fail "the installed libtavrine-sdl keeps a run path"
+  fi
   configure -S tests/consumer/sdl -B "$work/sdl" -DCMAKE_C_COMPILER="$cc" "${cmake_prefix[@]}"
   cmake --build "$work/sdl" >/dev/null
   check_links "$work/sdl/consumer"
