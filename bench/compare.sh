@@ -20,7 +20,8 @@ else
 fi
 build=${BUILD_DIR:-build-bench}
 out=${OUT:-$build/bench.json}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_BUILD_TESTS=OFF \
+  -DTAVRINE_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tavrine_bench tavrine_bench_chart >&2
 echo "compare: running $("$build/bench/tavrine_bench" --benchmark_list_tests | wc -l) benchmarks," \
   "${REPETITIONS:-7} repetitions each; this takes several minutes" >&2

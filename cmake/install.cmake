@@ -3,20 +3,28 @@
 #
 #   cmake --install build --prefix /opt/tavrine      # or: DESTDIR=/stage cmake --install build
 #
-#   lib/libtavrine.so.0.35.0, libtavrine.so.0 (SONAME), libtavrine.so (link-time name)
+#   lib/libtavrine.so.0.35.0, libtavrine.so.0 (SONAME), libtavrine.so (link-time name);
+#     libtavrine.a instead with -DBUILD_SHARED_LIBS=OFF
 #   include/tavrine.h, include/tavrine_host.h
 #   lib/cmake/Tavrine/   find_package(Tavrine) -> Tavrine::tavrine, with a version file
 #   lib/pkgconfig/tavrine.pc
 #   share/doc/Tavrine/   licence, changelog, readme and guides
 #
+# `lib` is CMAKE_INSTALL_LIBDIR as configured: GNUInstallDirs makes it lib/<multiarch> on Debian
+# only when the build is configured with -DCMAKE_INSTALL_PREFIX=/usr; a --prefix given when
+# installing moves the prefix, not the library directory under it.
+#
 # Components: Runtime (the shared object and its SONAME link), Development (headers, the
-# libtavrine.so link, the CMake package, tavrine.pc), Documentation, and Tools for executables.
+# libtavrine.so link or libtavrine.a, the CMake package, tavrine.pc), Documentation, and Tools
+# for executables, their data and their manual pages.
 #
-# Executables and companion libraries install themselves from their own CMakeLists.txt. Those are
-# read before this file, so they include GNUInstallDirs themselves (including it twice is fine):
+# Executables and companion libraries install themselves from their own CMakeLists.txt:
 #
-#   include(GNUInstallDirs)
 #   install(TARGETS tavrine-show RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+#   install(FILES tavrine-show.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+#
+# Installed executables get a run path to the library directory from the top CMakeLists.txt;
+# a library sets INSTALL_RPATH to "" to keep none.
 #
 # A companion library such as tavrine-sdl joins the CMake package as a component: it exports its
 # targets under the Tavrine:: namespace into the package directory, next to a file
@@ -24,27 +32,19 @@
 # includes those targets; find_package(Tavrine COMPONENTS <component>) then loads it. Its own
 # pkg-config file goes beside tavrine.pc.
 #
-#   set(dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tavrine)
 #   install(TARGETS tavrine-sdl EXPORT TavrineSdlTargets
 #     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-#     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
-#   install(EXPORT TavrineSdlTargets NAMESPACE Tavrine:: DESTINATION ${dir} COMPONENT Development)
-#   install(FILES Tavrine-sdl.cmake DESTINATION ${dir} COMPONENT Development)
+#     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+#   install(EXPORT TavrineSdlTargets NAMESPACE Tavrine:: DESTINATION ${TAVRINE_INSTALL_CMAKEDIR}
+#     COMPONENT Development)
+#   install(FILES Tavrine-sdl.cmake DESTINATION ${TAVRINE_INSTALL_CMAKEDIR} COMPONENT Development)
 
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(TAVRINE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tavrine
-  CACHE STRING "Where the CMake package files are installed, relative to the prefix")
-set(TAVRINE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  CACHE STRING "Where tavrine.pc is installed, relative to the prefix")
-
-# The header set's destination is the exported target's include directory; INCLUDES says so
-# again for applications whose CMake predates header sets (3.23).
 install(TARGETS tavrine EXPORT TavrineTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES ${TAVRINE_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 install(EXPORT TavrineTargets NAMESPACE Tavrine::
   DESTINATION ${TAVRINE_INSTALL_CMAKEDIR} COMPONENT Development)
@@ -81,14 +81,19 @@ set(pc_code [=[
     endif()
   endforeach()
   set(PROJECT_VERSION "@PROJECT_VERSION@")
+  set(pc_libs_private "@TAVRINE_PC_LIBS_PRIVATE@")
   configure_file("@CMAKE_CURRENT_LIST_DIR@/tavrine.pc.in" "@PROJECT_BINARY_DIR@/tavrine.pc" @ONLY)
 ]=])
+# What a static link adds for the library's C++ (pkg-config --static), as the CMake package does.
+list(TRANSFORM TAVRINE_CXX_RUNTIME PREPEND "-l" OUTPUT_VARIABLE pc_cxx_runtime)
+list(JOIN pc_cxx_runtime " " TAVRINE_PC_LIBS_PRIVATE)
 string(CONFIGURE "${pc_code}" pc_code @ONLY)
 install(CODE "${pc_code}" COMPONENT Development)
 install(FILES ${PROJECT_BINARY_DIR}/tavrine.pc
   DESTINATION ${TAVRINE_INSTALL_PKGCONFIGDIR} COMPONENT Development)
 
-file(GLOB TAVRINE_GUIDES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+# The guides with the pictures they show (performance.md shows performance.png).
+file(GLOB TAVRINE_GUIDES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES
   ${PROJECT_SOURCE_DIR}/LICENSE
   ${PROJECT_SOURCE_DIR}/README.md

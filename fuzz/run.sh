@@ -14,7 +14,8 @@ build=${TAVRINE_FUZZ_BUILD:-build-fuzz}
 bash scripts/deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTAVRINE_SANITIZE=ON -DTAVRINE_FUZZ=ON -DTAVRINE_BUILD_TESTS=OFF >/dev/null
+  -DTAVRINE_SANITIZE=ON -DTAVRINE_FUZZ=ON -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_TOOLS=OFF \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0

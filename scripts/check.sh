@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Checks the formatting, then configures, builds and runs every test: with g++, with clang, and
-# with AddressSanitizer and UndefinedBehaviorSanitizer; after the g++ build, installs it and builds
-# applications against the installed package; then runs the suite on 64-bit and 32-bit ARM, s390x
-# and an x86-64 without AVX2, under qemu-user (scripts/cross-check.sh); last, runs every fuzzer for
-# TAVRINE_FUZZ_SECONDS (default 60) each. Warnings are errors. Build trees go under build-check/.
+# Every check, in this order; warnings are errors, and build trees go under build-check/:
+#   format       clang-format over every source file
+#   gcc          configure, build and run every test with g++ (benchmarks built too)
+#   consumers    install that build into a fresh prefix; C and C++ applications built against the
+#                installation (pkg-config and find_package) and the installed tools run there
+#   static       the library built static (-DBUILD_SHARED_LIBS=OFF), installed, and the same
+#                applications linked against libtavrine.a
+#   subproject   an application that takes Tavrine in with add_subdirectory and with FetchContent
+#   readme       the README's install commands on a copy of the tree, as on a machine with only a
+#                compiler, CMake and libpng; the installed programs run with no variables set
+#   debian       the Debian packages built and checked with lintian; as root, installed, the
+#                applications built and run against them, and removed again
+#   clang        configure, build and run every test with clang
+#   sanitize     the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   cross        the suite on 64-bit and 32-bit ARM, s390x and an x86-64 without AVX2, under
+#                qemu-user (scripts/cross-check.sh)
+#   fuzz         every fuzzer for TAVRINE_FUZZ_SECONDS (default 60) each
+#   benchmarks   the benchmarks in Release, each run once
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,7 +29,8 @@ export TAVRINE_REQUIRE_WINDOW_TEST=1
 stage() {
   local name=$1; shift
   echo "== $name"
-  cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_WERROR=ON \
+    -DTAVRINE_BUILD_TESTS=ON -DTAVRINE_BUILD_BENCHMARKS=ON "$@" >/dev/null
   cmake --build "$root/$name" -j "$jobs"
   ctest --test-dir "$root/$name" -j "$jobs" --output-on-failure
 }
@@ -26,6 +40,18 @@ bash scripts/format-check.sh
 stage gcc -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 echo "== consumers"
 CC=gcc CXX=g++ bash scripts/consumer-test.sh "$root/gcc"
+echo "== static"
+cmake -S . -B "$root/static" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_WERROR=ON \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DBUILD_SHARED_LIBS=OFF \
+  -DTAVRINE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/static" -j "$jobs" >/dev/null
+CC=gcc CXX=g++ bash scripts/consumer-test.sh "$root/static"
+echo "== subproject"
+CC=gcc CXX=g++ bash scripts/subproject-test.sh
+echo "== readme"
+CC=gcc CXX=g++ bash scripts/readme-install-test.sh
+echo "== debian"
+bash scripts/deb-test.sh
 stage clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON
@@ -39,7 +65,7 @@ echo "== benchmarks"
 mapfile -t peers < bench/peer-packages
 bash scripts/deps.sh "${peers[@]}" || echo "benchmarks: building without the missing peers"
 cmake -S . -B "$root/bench" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_WERROR=ON \
-  -DTAVRINE_BUILD_TESTS=OFF >/dev/null
+  -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$root/bench" -j "$jobs" --target tavrine_bench tavrine_bench_chart
 "$root/bench/bench/tavrine_bench" --benchmark_min_time=0.000001 \
   --benchmark_out="$root/bench/once.json" >/dev/null

@@ -1,7 +1,8 @@
 # Checks that the shared library exports exactly the functions the public headers declare with
-# TAVRINE_API: nothing internal leaks out, and nothing declared is missing at link time.
-#   cmake -DLIBRARY=libtavrine.so -DHEADERS="a.h|b.h" -P exported_symbols.cmake
-cmake_minimum_required(VERSION 3.25)
+# TAVRINE_API: nothing internal leaks out, and nothing declared is missing at link time. With
+# SYMBOLS, a Debian symbols file must list exactly the exported functions too.
+#   cmake -DLIBRARY=libtavrine.so -DHEADERS="a.h|b.h" [-DSYMBOLS=file] -P exported_symbols.cmake
+cmake_minimum_required(VERSION 3.18)
 
 # The drawing calls that every libtavrine.so.0 provides: applications linked against one of them
 # rely on each, so none may leave the headers while the SONAME stays.
@@ -85,8 +86,30 @@ foreach(name IN LISTS stable_calls)
   endif()
 endforeach()
 
+# ---- The Debian symbols file: one " name@Base version" line per exported function --------------
+set(unlisted "")
+set(listed_not_exported "")
+if(SYMBOLS)
+  file(STRINGS "${SYMBOLS}" symbol_lines REGEX "^ [^ ]+@")
+  set(listed "")
+  foreach(line IN LISTS symbol_lines)
+    string(REGEX REPLACE "^ ([^@ ]+)@.*" "\\1" name "${line}")
+    list(APPEND listed "${name}")
+  endforeach()
+  foreach(name IN LISTS exported)
+    if(NOT name IN_LIST listed)
+      list(APPEND unlisted "${name}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS listed)
+    if(NOT name IN_LIST exported)
+      list(APPEND listed_not_exported "${name}")
+    endif()
+  endforeach()
+endif()
+
 set(problems "")
-foreach(kind IN ITEMS undeclared missing not_functions misnamed dropped)
+foreach(kind IN ITEMS undeclared missing not_functions misnamed dropped unlisted listed_not_exported)
   if(${kind})
     list(JOIN ${kind} ", " names)
     if(kind STREQUAL "undeclared")
@@ -95,6 +118,10 @@ foreach(kind IN ITEMS undeclared missing not_functions misnamed dropped)
       string(APPEND problems "\n  declared in the public headers but not exported: ${names}")
     elseif(kind STREQUAL "not_functions")
       string(APPEND problems "\n  exported as something other than a function: ${names}")
+    elseif(kind STREQUAL "unlisted")
+      string(APPEND problems "\n  exported but missing from ${SYMBOLS}: ${names}")
+    elseif(kind STREQUAL "listed_not_exported")
+      string(APPEND problems "\n  listed in ${SYMBOLS} but not exported: ${names}")
     elseif(kind STREQUAL "misnamed")
       string(APPEND problems "\n  declared without the Tavrine_ or TavrineHost_ prefix: ${names}")
     else()

@@ -1,5 +1,5 @@
-// The library's entry routine, wired to the ELF loader: it runs when the library is loaded into a
-// process and when it is unloaded, and TavrineHost_Notify delivers the thread notifications.
+// The library's entry routine. The ELF loader reaches it at load and unload through the hooks in
+// host.cpp, and TavrineHost_Notify delivers the thread notifications.
 #include "core/state.h"
 #include "platform/display_source.h"
 
@@ -9,18 +9,5 @@ namespace tavrine::platform {
 int LibraryEntry() {
     return LibraryInit();
 }
-
-namespace {
-
-__attribute__((constructor)) void OnProcessAttach() {
-    InstallSourceFromEnvironment();
-}
-
-__attribute__((destructor)) void OnProcessDetach() {
-    LibraryEntry();
-    ReleaseSource();
-}
-
-}  // namespace
 
 }  // namespace tavrine::platform

@@ -206,6 +206,22 @@ uint32_t Ticks() {
     return g_ticks();
 }
 
+// The ELF loader's hooks live beside the display record they install: a static link keeps only
+// the archive members that something references, and every program that draws references this
+// one, since the core reads the display record from it.
+namespace {
+
+__attribute__((constructor)) void OnProcessAttach() {
+    InstallSourceFromEnvironment();
+}
+
+__attribute__((destructor)) void OnProcessDetach() {
+    LibraryEntry();
+    ReleaseSource();
+}
+
+}  // namespace
+
 }  // namespace tavrine::platform
 
 using namespace tavrine::platform;
