@@ -2,7 +2,8 @@
 # text, the installed tavrine.pc and CMake package version file, the shared library's file name,
 # the Debian packages (changelog, package names, symbols files) and CHANGELOG.md.
 #   cmake -DVERSION=0.35.0 -DSOURCE_DIR=... -DBUILD_DIR=... -DVERSION_PROGRAM=prog -P version_agrees.cmake
-# VERSION_PROGRAM prints the library's version text as its last line of output.
+# VERSION_PROGRAM prints the library's version text as its last line of output. In a cross build
+# EMULATOR, with its words separated by |, runs it.
 cmake_minimum_required(VERSION 3.18)
 
 foreach(var VERSION SOURCE_DIR BUILD_DIR VERSION_PROGRAM)
@@ -33,7 +34,8 @@ endif()
 math(EXPR letter_code "65 + ${patch}")
 string(ASCII ${letter_code} letter)
 set(expected_text "Tavrine V${major}.${minor}${letter}")
-execute_process(COMMAND ${VERSION_PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${VERSION_PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${VERSION_PROGRAM} failed (${rc})")
 endif()
