@@ -25,6 +25,7 @@ OPERATIONS = [
     "VLineFull", "VLineFullBlend", "VLineShort", "VLineShortBlend",
     "LineShort", "LineShortBlend", "LineLong", "LineLongBlend",
     "Circle4", "Circle4Blend", "Circle32", "Circle32Blend", "Circle100", "Circle100Blend",
+    "CircleHuge", "CircleHugeBlend", "CircleMax", "CircleMaxBlend",
     "Text", "TextBlend", "LoadBMP", "LoadPCX",
     "RGB2HSL", "HSL2RGB", "RGB2HSV", "HSV2RGB",
 ]

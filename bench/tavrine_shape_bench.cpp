@@ -1,9 +1,28 @@
 // Tavrine's lines, circles and text, solid and blended at alpha 128, in the checked modes an
 // application starts in.
+#include <cmath>
+
 #include "bench_support.h"
 
 namespace bench {
 namespace {
+
+// Circles far larger than the display, whose arc runs through its middle at 45 degrees: the
+// checked modes walk only the passes that can land, so one costs about what a circle of the
+// display's size does, not the billions of passes of its whole walk.
+struct HugeCircle {
+    const char *op;
+    uint32_t radius;
+};
+constexpr HugeCircle kHugeCircles[] = {{"CircleHuge", uint32_t(1) << 31},
+                                       {"CircleMax", 0xFFFFFFFF}};
+
+// The centre of a circle of `radius` whose arc passes through the middle of the display, up and
+// to the right of the centre, with coordinates modulo 2^32.
+Point CentreThroughMiddle(const Geometry &g, uint32_t radius) {
+    const auto offset = uint32_t(std::llround(double(radius) / std::sqrt(2.0)));
+    return {g.width / 2 - offset, g.height / 2 + offset};
+}
 
 void RegisterShapes() {
     for (const Geometry &g : kGeometries) {
@@ -25,6 +44,14 @@ void RegisterShapes() {
                     Register("Circle" + std::to_string(radius) + suffix, "tavrine", f, g,
                              Unit::kCalls, 1, DrawOnDisplay(f, g, blend, [&g, radius](uint16_t *s) {
                                  Tavrine_Circle(s, g.width / 2, g.height / 2, radius, kRed, kGreen,
+                                                kBlue);
+                             }));
+                }
+                for (const HugeCircle &c : kHugeCircles) {
+                    const Point centre = CentreThroughMiddle(g, c.radius);
+                    Register(c.op + suffix, "tavrine", f, g, Unit::kCalls, 1,
+                             DrawOnDisplay(f, g, blend, [centre, c](uint16_t *s) {
+                                 Tavrine_Circle(s, centre.x, centre.y, c.radius, kRed, kGreen,
                                                 kBlue);
                              }));
                 }

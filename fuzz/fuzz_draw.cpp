@@ -152,9 +152,8 @@ class Session {
         }
     }
 
-    // In the checked modes centre and radius are wild. The walk of a checked circle skips the
-    // passes that cannot reach the display up to a radius of 2^30; beyond that it makes all of its
-    // radius / sqrt(2) passes, which the budget does not allow. In the unchecked modes the whole
+    // In the checked modes centre and radius are wild: the walk of a checked circle skips the
+    // passes that cannot reach the display, whatever the radius. In the unchecked modes the whole
     // circle lies on the display.
     void Circle() {
         uint32_t cx, cy, radius;
@@ -168,7 +167,7 @@ class Session {
             // The passes that can land: for each of the eight points, its coordinate along the
             // octant below that side of the display (two runs at most, one per wrap) and the
             // other one too.
-            cost = radius > (uint32_t(1) << 30) ? walk : std::min(walk, 32 * (w + h) + 64);
+            cost = std::min(walk, 32 * (w + h) + 64);
         } else {
             const uint64_t side = std::min(d_.width(), d_.height());
             radius = uint32_t(in_.U16() % ((side + 1) / 2));

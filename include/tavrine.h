@@ -108,7 +108,8 @@ TAVRINE_API void Tavrine_Line(uint16_t *surface, uint32_t x0, uint32_t y0, uint3
 /* Draws the outline of a circle of `radius` around (cx, cy) (midpoint walk, mirrored eight
  * ways) through the current draw mode. Points where octants meet are plotted more than once, and
  * so blended more than once; radius 0 plots the centre. Points left of or above the display wrap
- * to large coordinates, which the clipped modes discard. */
+ * to large coordinates, which the clipped modes discard, walking only the passes that can land,
+ * whatever the radius. */
 TAVRINE_API void Tavrine_Circle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius,
                                 uint32_t r, uint32_t g, uint32_t b);
 
@@ -125,13 +126,14 @@ TAVRINE_API void Tavrine_PrintString(uint16_t *surface, const char *text, uint32
 
 /* Draws a 24-bit uncompressed BMP file with its top-left corner at (0, 0), through the current
  * draw mode and never outside the display. Returns 1 when the file was read (a truncated file
- * draws what it holds), 0 when it cannot be opened or is shorter than its header. */
+ * draws what it holds), 0 when it cannot be opened, is not a regular file (a FIFO, a device, a
+ * directory: refused without waiting) or is shorter than its header. */
 TAVRINE_API int32_t Tavrine_LoadBMP(const char *path, uint16_t *surface);
 
 /* Draws an 8-bit run-length PCX file with its 256-colour palette at the end of the file, with its
  * top-left corner at (0, 0), through the current draw mode and never outside the display.
- * Returns 1 when the file was read, 0 when it cannot be opened or is shorter than its header plus
- * palette. */
+ * Returns 1 when the file was read, 0 when it cannot be opened, is not a regular file or is
+ * shorter than its header plus palette. */
 TAVRINE_API int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface);
 
 /* ---- Colour models -------------------------------------------------------------------------- */

@@ -31,6 +31,7 @@ using tavrine_test::SamePlots;
 using tavrine_test::Tally;
 using tavrine_test::WalkCircle;
 using tavrine_test::WalkPasses;
+using tavrine_test::WalkPasses32;
 
 namespace {
 
@@ -58,18 +59,18 @@ void PlotWalk(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r
     WalkCircle(cx, cy, radius, [&](uint32_t x, uint32_t y) { Tavrine_SetPixel(s, x, y, r, g, b); });
 }
 
-// The walk's passes without walking, for radii up to 2^30 (up to there the library's 32-bit
-// decision term never wraps where it is tested, so its walk is this exact one). With Y(i) the
-// largest y such that i^2 + y(y - 1) < radius^2, the walk has y = Y(i) on every pass up to the
-// first one where Y(i) <= i + 1; if there Y(i) = i + 1, one more pass follows, whose y is one step
-// of the walk from there. Everything is found by bisection; checked against WalkPasses below.
+// The exact walk's passes without walking, for any radius. With Y(i) the largest y such that
+// i^2 + y(y - 1) < radius^2, the walk has y = Y(i) on every pass up to the first one where
+// Y(i) <= i + 1; if there Y(i) = i + 1, one more pass follows, whose y is one step of the walk
+// from there. Everything is found by bisection, in unsigned 64-bit arithmetic arranged so that no
+// product passes 2^64; checked against WalkPasses below.
 class ClosedFormPasses {
   public:
     explicit ClosedFormPasses(uint32_t radius)
-        : radius_(radius), square_(int64_t(radius) * radius) {
+        : radius_(radius), square_(uint64_t(radius) * radius) {
         if (radius == 0) return;  // one pass, at y = 0
         // The first pass with Y(i) <= i + 1 (true at i = radius - 1).
-        int64_t lo = -1, hi = radius - 1;
+        int64_t lo = -1, hi = int64_t(radius) - 1;
         while (hi - lo > 1) {
             const int64_t mid = (lo + hi) / 2;
             (Y(mid) <= mid + 1 ? hi : lo) = mid;
@@ -78,7 +79,7 @@ class ClosedFormPasses {
         const int64_t y = Y(hi);
         if (y > hi) {
             ++last_;
-            lastY_ = (hi + 1) * (hi + 1) + y * (y - 1) - square_ < 0 ? y : y - 1;
+            lastY_ = Term(hi) < 0 ? y : y - 1;
         }
     }
 
@@ -87,28 +88,35 @@ class ClosedFormPasses {
     // y on pass i, for 0 <= i <= last().
     int64_t YAt(int64_t i) const { return i > regularEnd_ ? lastY_ : Y(i); }
 
+    // The walk's decision term on pass i < last(): (i + 1)^2 + y(y - 1) - radius^2. The sum can
+    // pass 2^64 while the term is small, so it is taken modulo 2^64.
+    int64_t Term(int64_t i) const {
+        const uint64_t y = uint64_t(YAt(i)), next = uint64_t(i) + 1;
+        return int64_t(next * next + y * (y - 1) - square_);
+    }
+
   private:
     // For i < radius, where y = 0 qualifies; y = radius + 1 never does.
     int64_t Y(int64_t i) const {
         int64_t lo = 0, hi = int64_t(radius_) + 1;
         while (hi - lo > 1) {
             const int64_t mid = (lo + hi) / 2;
-            (i * i + mid * (mid - 1) < square_ ? lo : hi) = mid;
+            (uint64_t(mid) * uint64_t(mid - 1) < square_ - uint64_t(i) * uint64_t(i) ? lo : hi) =
+                mid;
         }
         return lo;
     }
 
     uint32_t radius_;
-    int64_t square_;
+    uint64_t square_;
     int64_t regularEnd_ = 0, last_ = 0, lastY_ = 0;
 };
 
-// The walk seen from the display, for radii up to 2^30: each of the eight points of a pass has
-// cx +- i or cy +- i as a coordinate, so only the passes i that put one of those on a column or a
-// row of the display can land anything. Plots those passes in order, each point through
-// Tavrine_SetPixel. Its cost is the display's size, whatever the radius.
-void ClosedFormCircle(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r,
-                      uint32_t g, uint32_t b) {
+// The passes i that put one of cx +- i, cy +- i on a column or a row of the current display and
+// that the walk of `radius` can have: each of the eight points of a pass has one of those as a
+// coordinate, so no other pass can land anything. In increasing order; as many as the display's
+// rows and columns, whatever the radius.
+std::vector<int64_t> PassesThatCanLand(uint32_t cx, uint32_t cy, uint32_t radius) {
     TavrineDisplayProperties props;
     TavrineHost_GetDisplayProperties(&props);
     std::vector<int64_t> passes;
@@ -122,14 +130,61 @@ void ClosedFormCircle(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, ui
     }
     std::sort(passes.begin(), passes.end());
     passes.erase(std::unique(passes.begin(), passes.end()), passes.end());
+    // The walk ends by pass radius / sqrt(2) + 2.
+    const double lastPossible = double(radius) / std::sqrt(2.0) + 2;
+    while (!passes.empty() && double(passes.back()) > lastPossible)
+        passes.pop_back();
+    return passes;
+}
+
+// Plots the eight points of pass (i, y) through Tavrine_SetPixel, in plotting order.
+void PlotPass(uint16_t *s, uint32_t cx, uint32_t cy, int64_t i, int64_t y, uint32_t r, uint32_t g,
+              uint32_t b) {
+    const PassPoints p = PointsOf(i, y);
+    for (int k = 0; k < 8; ++k)
+        Tavrine_SetPixel(s, uint32_t(cx + p.xs[k]), uint32_t(cy + p.ys[k]), r, g, b);
+}
+
+// The walk seen from the display, by the closed form: the passes that can land, in order, each
+// point through Tavrine_SetPixel. Its cost is the display's size, whatever the radius.
+void ClosedFormCircle(uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r,
+                      uint32_t g, uint32_t b) {
     const ClosedFormPasses walk(radius);
-    for (int64_t i : passes) {
+    for (int64_t i : PassesThatCanLand(cx, cy, radius)) {
         if (i > walk.last()) break;
-        const PassPoints p = PointsOf(i, walk.YAt(i));
-        for (int k = 0; k < 8; ++k)
-            Tavrine_SetPixel(s, uint32_t(cx + p.xs[k]), uint32_t(cy + p.ys[k]), r, g, b);
+        PlotPass(s, cx, cy, i, walk.YAt(i), r, g, b);
     }
 }
+
+// The walk seen from the display, by walking: `walk` (WalkPasses or WalkPasses32) goes as far as
+// the last pass that can land, and the ones that can are plotted in order. Cheap for a display
+// near the ends of the axes, where those passes come early.
+template <class Walk>
+void WalkedCircle(Walk walk, uint16_t *s, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r,
+                  uint32_t g, uint32_t b) {
+    const std::vector<int64_t> wanted = PassesThatCanLand(cx, cy, radius);
+    if (wanted.empty()) return;
+    std::vector<std::pair<int64_t, int64_t>> passes;
+    size_t next = 0;
+    walk(
+        radius,
+        [&](int64_t i, int64_t y) {
+            if (i == wanted[next]) {
+                passes.push_back({i, y});
+                next += next + 1 < wanted.size();
+            }
+        },
+        wanted.back());
+    for (const auto &[i, y] : passes)
+        PlotPass(s, cx, cy, i, y, r, g, b);
+}
+
+const auto kExactWalk = [](uint32_t radius, auto pass, int64_t last) {
+    WalkPasses(radius, pass, last);
+};
+const auto k32BitWalk = [](uint32_t radius, auto pass, int64_t last) {
+    WalkPasses32(radius, pass, last);
+};
 
 // A centre from which a circle of `radius` runs within a pixel or so of (px, py), on any side.
 template <class Rng>
@@ -255,6 +310,151 @@ TEST_F(Circle, ClosedFormFindsEveryPassOfTheWalk) {
     }
 }
 
+// Radii too large to walk in full (up to 2^32 - 1): the closed form's first passes against the
+// walk, and at passes spread over the rest and at its end, one step of the walk from the closed
+// form's state lands on the closed form's next pass, and the walk ends on its last pass.
+TEST_F(Circle, ClosedFormFollowsTheWalkAtHugeRadii) {
+    std::mt19937 rng(17);
+    std::vector<uint32_t> radii = {(1u << 30) + 1, (1u << 30) + 43693, 1u << 31,   (1u << 31) + 1,
+                                   3000000000u,    0xFFFFFFFEu,        0xFFFFFFFFu};
+    for (int n = 0; n < 8; ++n)
+        radii.push_back((1u << 30) + rng() % (0u - (1u << 30)));
+    for (uint32_t radius : radii) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        const ClosedFormPasses closed(radius);
+        const int64_t last = closed.last();
+        WalkPasses(
+            radius, [&](int64_t i, int64_t y) { ASSERT_EQ(closed.YAt(i), y) << "pass " << i; },
+            20000);
+        std::vector<int64_t> probes;
+        for (int k = 0; k < 2000; ++k)
+            probes.push_back(int64_t(rng() % uint64_t(last)));
+        for (int64_t i = std::max<int64_t>(0, last - 100); i < last; ++i)
+            probes.push_back(i);
+        for (int64_t i : probes) {
+            const int64_t y = closed.YAt(i);
+            ASSERT_GT(y, i) << "the walk ends before pass " << last;
+            ASSERT_EQ(closed.YAt(i + 1), closed.Term(i) < 0 ? y : y - 1) << "pass " << i;
+        }
+        EXPECT_LE(closed.YAt(last), last);
+    }
+}
+
+// Up to a radius of 2^30 the walk is the one usually written with a 32-bit decision term, which
+// never wraps there where it is tested. Small displays placed on the walk's first passes and, where
+// walking the 32-bit walk that far is cheap enough and for 2^30 itself, on its middle and last
+// ones (near the diagonal, where the term is largest), against the 32-bit walk.
+TEST_F(Circle, UpTo2To30TheWalkIsTheOneWithA32BitTerm) {
+    std::vector<uint32_t> radii = {1,
+                                   2,
+                                   3,
+                                   4,
+                                   5,
+                                   7,
+                                   64,
+                                   1000,
+                                   4097,
+                                   65535,
+                                   65536,
+                                   999999,
+                                   1u << 20,
+                                   (1u << 24) - 3,
+                                   (1u << 26) + 5,
+                                   (1u << 30) - 1,
+                                   1u << 30};
+    std::mt19937 rng(29);
+    for (int n = 0; n < 6; ++n)
+        radii.push_back(1 + rng() % (1u << 30));
+    GuardedDisplay d(7, 5);
+    const int64_t px = 3, py = 2;
+    for (uint32_t radius : radii) {
+        const ClosedFormPasses walk(radius);
+        const int64_t last = walk.last();
+        std::vector<std::pair<int64_t, bool>> placements;  // pass, and the swapped points
+        for (int64_t i : {int64_t(0), int64_t(1), int64_t(2), int64_t(37)})
+            for (bool swapped : {false, true})
+                placements.push_back({i, swapped});
+        if (radius <= (1u << 26)) {
+            for (int64_t i : {last / 2, last - 1, last})
+                for (bool swapped : {false, true})
+                    placements.push_back({i, swapped});
+        }
+        if (radius == (1u << 30)) placements.push_back({last, false});
+        for (const auto &[pass, swapped] : placements) {
+            if (pass < 0 || pass > last) continue;
+            const int64_t y = walk.YAt(pass);
+            // The pass's point (cx + i, cy - y), or (cx + y, cy + i), at (px, py).
+            const uint32_t cx = uint32_t(px - (swapped ? y : pass));
+            const uint32_t cy = uint32_t(swapped ? py - pass : py + y);
+            const auto want = CountPlots(d, true, [&](uint16_t *s) {
+                WalkedCircle(k32BitWalk, s, cx, cy, radius, 255, 255, 255);
+            });
+            ASSERT_TRUE(want.count({uint32_t(px), uint32_t(py)})) << "radius " << radius;
+            ASSERT_EQ(
+                CountPlots(d, true,
+                           [&](uint16_t *s) { Tavrine_Circle(s, cx, cy, radius, 255, 255, 255); }),
+                want)
+                << "radius " << radius << " pass " << pass << (swapped ? " swapped" : "");
+        }
+    }
+}
+
+// Above 2^30 a 32-bit term would wrap and change the walk: first at radius 2^30 + 43693 (on pass
+// 32770), and from about 2^31 on within the first passes. A small display on the first pass where
+// the 32-bit walk leaves the exact one shows the exact walk, in both checked modes. (The radii are
+// ones whose walk is cheap to follow that far: near 2^32 the display's wrapped rows and columns
+// are a few passes from the start, not a billion.)
+TEST_F(Circle, AboveItTheWalkKeepsTheExactTerm) {
+    const uint32_t radii[] = {(1u << 30) + 43693, (1u << 30) + 100000, 1u << 31,
+                              (1u << 31) + 12345, 2500000000u,         0xFFFFFF00u,
+                              0xFFFFFFFEu,        0xFFFFFFFFu};
+    constexpr int64_t kPrefix = 60000;
+    GuardedDisplay d(7, 5);
+    const int64_t px = 3, py = 2;
+    for (uint32_t radius : radii) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        std::vector<int64_t> exact, wrapped;
+        WalkPasses(
+            radius, [&](int64_t, int64_t y) { exact.push_back(y); }, kPrefix);
+        WalkPasses32(
+            radius, [&](int64_t, int64_t y) { wrapped.push_back(y); }, kPrefix);
+        const int64_t pass =
+            std::mismatch(exact.begin(), exact.end(), wrapped.begin()).first - exact.begin();
+        ASSERT_LT(pass, kPrefix) << "the 32-bit walk stays exact";
+        for (bool swapped : {false, true}) {
+            const int64_t y = exact[size_t(pass)];
+            const uint32_t cx = uint32_t(px - (swapped ? y : pass));
+            const uint32_t cy = uint32_t(swapped ? py - pass : py + y);
+            const auto draw = [&](auto walk) {
+                return CountPlots(d, true, [&](uint16_t *s) {
+                    WalkedCircle(walk, s, cx, cy, radius, 255, 255, 255);
+                });
+            };
+            const auto want = draw(kExactWalk);
+            ASSERT_NE(draw(k32BitWalk), want) << "pass " << pass;
+            for (int32_t mode : kCheckedModes) {
+                GuardedDisplay fast(7, 5, TAVRINE_FORMAT_555), plain(7, 5, TAVRINE_FORMAT_555);
+                fast.Fill(0x1234);
+                plain.Fill(0x1234);
+                Tavrine_SetAlpha(100);
+                ASSERT_TRUE(DrawOn(fast, mode, [&](uint16_t *s) {
+                    Tavrine_Circle(s, cx, cy, radius, 10, 200, 30);
+                }));
+                ASSERT_TRUE(DrawOn(plain, mode, [&](uint16_t *s) {
+                    WalkedCircle(kExactWalk, s, cx, cy, radius, 10, 200, 30);
+                }));
+                EXPECT_TRUE(SamePixels(fast, plain))
+                    << "pass " << pass << (swapped ? " swapped" : "") << " mode " << mode;
+            }
+            EXPECT_TRUE(SamePlots(
+                CountPlots(d, true,
+                           [&](uint16_t *s) { Tavrine_Circle(s, cx, cy, radius, 255, 255, 255); }),
+                want))
+                << "pass " << pass << (swapped ? " swapped" : "");
+        }
+    }
+}
+
 // The checked modes start the walk part-way. A one-pixel display placed on one point of one pass
 // (each of its four kinds of coordinates in turn) must receive exactly the plots the whole walk
 // puts there: that pass's, and any other pass's that coincide with it.
@@ -337,13 +537,13 @@ TEST_F(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
     });
 }
 
-// Radii up to 2^30. Walking them in full would take seconds each; these are drawn by the
+// Radii up to 2^32 - 1. Walking them in full would take seconds each; these are drawn by the
 // thousand, so the test only finishes if the checked modes skip the passes off the display.
 TEST_F(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
-    // At the largest radius, centred 2^30 - 20 rows above the display: y stays at the radius
-    // while i^2 < radius (the decision term is (i + 1)^2 - radius until then), so the first
-    // passes draw row 20 outwards from x = 30 (twice at 30: i = 0 has two points there) and all
-    // later ones miss the display.
+    // At radius 2^30, centred 2^30 - 20 rows above the display: y stays at the radius while
+    // i^2 < radius (the decision term is (i + 1)^2 - radius until then), so the first passes draw
+    // row 20 outwards from x = 30 (twice at 30: i = 0 has two points there) and all later ones
+    // miss the display.
     {
         GuardedDisplay d(64, 48);
         const uint32_t radius = 1u << 30;
@@ -357,14 +557,71 @@ TEST_F(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
                                          }),
                               Tally(row20)));
     }
+    // At radius 2^32 - 1 a coordinate the radius away is one pixel away, modulo 2^32. Centred at
+    // (30, 21) y stays at the radius for the 65535 passes with (i + 1)^2 < radius, and on those
+    // the eight points are (30 +- i, 20), (30 +- i, 22), (29, 21 +- i), (31, 21 +- i): rows 20 and
+    // 22 and columns 29 and 31 across the display, with the points of pass 0 twice. Every later
+    // pass misses it.
+    {
+        GuardedDisplay d(64, 48);
+        std::vector<Point> hash;
+        for (uint32_t row : {20u, 22u}) {
+            hash.push_back({30, row});
+            for (uint32_t x = 0; x < 64; ++x)
+                hash.push_back({x, row});
+        }
+        for (uint32_t column : {29u, 31u}) {
+            hash.push_back({column, 21});
+            for (uint32_t y = 0; y < 48; ++y)
+                hash.push_back({column, y});
+        }
+        EXPECT_TRUE(SamePlots(
+            CountPlots(d, true,
+                       [&](uint16_t *s) { Tavrine_Circle(s, 30, 21, 0xFFFFFFFF, 255, 255, 255); }),
+            Tally(hash)));
+    }
+
+    // Small displays on the walk's last passes, near the diagonal, where the closed form's end
+    // of the regular passes decides what is drawn.
+    {
+        std::mt19937 rng(34);
+        std::vector<uint32_t> radii = {(1u << 30) + 1, 1u << 31, (1u << 31) + 1, 0xFFFFFFFEu,
+                                       0xFFFFFFFFu};
+        for (int n = 0; n < 20; ++n)
+            radii.push_back(0u - 1u - rng() % (1u << (rng() % 32)));
+        GuardedDisplay d(7, 5);
+        const int64_t px = 3, py = 2;
+        for (uint32_t radius : radii) {
+            const ClosedFormPasses walk(radius);
+            for (int64_t pass = walk.last() - 3; pass <= walk.last(); ++pass) {
+                for (bool swapped : {false, true}) {
+                    const int64_t y = walk.YAt(pass);
+                    const uint32_t cx = uint32_t(px - (swapped ? y : pass));
+                    const uint32_t cy = uint32_t(swapped ? py - pass : py + y);
+                    const auto want = CountPlots(d, true, [&](uint16_t *s) {
+                        ClosedFormCircle(s, cx, cy, radius, 255, 255, 255);
+                    });
+                    ASSERT_TRUE(want.count({uint32_t(px), uint32_t(py)}));
+                    ASSERT_EQ(CountPlots(d, true,
+                                         [&](uint16_t *s) {
+                                             Tavrine_Circle(s, cx, cy, radius, 255, 255, 255);
+                                         }),
+                              want)
+                        << "radius " << radius << " pass " << pass << (swapped ? " swapped" : "");
+                }
+            }
+        }
+    }
 
     std::mt19937 rng(33);
     GuardedDisplay fast(61, 47, TAVRINE_FORMAT_555, -2, 122);
     GuardedDisplay closed(61, 47, TAVRINE_FORMAT_555, -2, 122);
+    const uint32_t special[] = {1u << 30, (1u << 30) + 1, 1u << 31, 0xFFFFFFFF};
     int drawn = 0;
     for (int n = 0; n < 2000; ++n) {
-        const uint32_t bits = 20 + rng() % 10;
-        const uint32_t radius = n % 10 == 0 ? 1u << 30 : 1 + rng() % (1u << bits);
+        const uint32_t bits = 20 + rng() % 13;
+        const uint32_t radius =
+            n % 10 == 0 ? special[(n / 10) % 4] : uint32_t(1 + rng() % ((uint64_t(1) << bits) - 1));
         const int64_t px = int64_t(rng() % 71) - 5, py = int64_t(rng() % 57) - 5;
         const Point c = n % 5 == 4 ? Point{rng(), rng()} : CentreThrough(px, py, radius, rng);
         const int32_t mode = n % 2 ? 9 : 5;

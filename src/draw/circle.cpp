@@ -4,9 +4,9 @@
 // modes they blend more than once; the walk keeps that rather than tracking which points it has
 // already drawn.
 //
-// The clipped modes skip the passes that cannot land on the display. Up to a radius of 2^30 the
-// walk's state at any pass has a closed form, so the kernel jumps from one run of useful passes
-// to the next; see CircleClosedForm.
+// The clipped modes skip the passes that cannot land on the display. The walk's state at any
+// pass has a closed form, so the kernel jumps from one run of useful passes to the next, for
+// every radius; see CircleClosedForm.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,12 +19,14 @@
 namespace tavrine {
 namespace {
 
-// floor(sqrt(n)) for n < 2^63, exactly: the double square root only gives the first guess.
+// floor(sqrt(n)) for every n below 2^64, exactly: the double square root only gives the first
+// guess. The root is below 2^32, so s * s cannot overflow once s is held to that, and (s + 1)^2
+// <= n is tested as n - s^2 > 2s, which cannot either.
 uint64_t FloorSqrt(uint64_t n) {
-    uint64_t s = uint64_t(std::sqrt(double(n)));
+    uint64_t s = std::min<uint64_t>(uint64_t(std::sqrt(double(n))), UINT32_MAX);
     while (s * s > n)
         --s;
-    while ((s + 1) * (s + 1) <= n)
+    while (n - s * s > 2 * s)
         ++s;
     return s;
 }
@@ -34,23 +36,30 @@ struct PassRange {
     int64_t first, last;
 };
 
-// The largest radius whose walk has the closed form below: up to it the 32-bit decision term
-// never wraps where it is tested. docs/design.md derives the closed form and this bound.
-constexpr uint32_t kClosedFormRadius = uint32_t(1) << 30;
-
-// The walk of a circle of radius 1..kClosedFormRadius, pass by pass, without walking it.
+// The walk of a circle of radius 1 .. 2^32 - 1, pass by pass, without walking it.
+// docs/design.md derives it.
 //
 // Passes 0..regularEnd are regular: y is Y(i). regularEnd is the first pass with Y(i) <= i + 1;
 // there Y(i) is i or i + 1. If it is i the walk ends on it; otherwise one more pass follows, whose
 // y comes from one step of the walk.
+//
+// r^2 fits 64 bits but 8r^2 and 4r^2 do not, so every test is arranged so that both sides stay
+// below 2^64: each product below is of two numbers below 2^32, at most 2^32 * (2^32 - 1).
 class CircleClosedForm {
   public:
     explicit CircleClosedForm(uint32_t radius)
         : radius_(radius), square_(uint64_t(radius) * radius) {
-        // Y(i) <= i + 1  <=>  i^2 + (i + 2)(i + 1) >= r^2  <=>  (4i + 3)^2 >= 8r^2 - 7, that is
-        // 4i + 3 >= c for the smallest c with c^2 >= 8r^2 - 7; the first such i is c / 4.
-        const uint64_t c = FloorSqrt(8 * square_ - 8) + 1;
-        regularEnd_ = c / 4;
+        // Y(i) <= i + 1 exactly when y = i + 2 does not qualify: i^2 + (i + 2)(i + 1) >= r^2.
+        // That holds from (sqrt(8r^2 - 7) - 3) / 4 on; the double estimate of it is within a pass
+        // or so, and the exact test settles it. It holds at i = r - 1, so the search stays below r.
+        const double estimate =
+            (std::sqrt(8.0 * double(radius) * double(radius) - 7.0) - 3.0) / 4.0;
+        uint64_t i = std::min<uint64_t>(uint64_t(std::max(estimate, 0.0)), radius - 1);
+        while (i > 0 && EndsRegularPasses(i - 1))
+            --i;
+        while (!EndsRegularPasses(i))
+            ++i;
+        regularEnd_ = i;
         lastPass_ = YAt(regularEnd_) == regularEnd_ ? regularEnd_ : regularEnd_ + 1;
     }
 
@@ -65,8 +74,9 @@ class CircleClosedForm {
             return p;
         }
         const uint64_t y = YAt(i);
+        // The sum may pass 2^64, but the term itself is small: modulo 2^64 it comes out exact.
         const uint64_t d = (i + 1) * (i + 1) + y * (y - 1) - square_;
-        return {uint32_t(i), uint32_t(y), uint32_t(d)};
+        return {uint32_t(i), uint32_t(y), d};
     }
 
     // The regular passes whose y lies in a..b (0 <= a <= b <= radius). Y falls as i rises, so
@@ -78,8 +88,17 @@ class CircleClosedForm {
     }
 
   private:
-    // Y(i) for i < radius: y(y - 1) < m  <=>  (2y - 1)^2 <= 4m - 3, with m = r^2 - i^2 >= 1.
-    uint64_t YAt(uint64_t i) const { return (FloorSqrt(4 * (square_ - i * i) - 3) + 1) / 2; }
+    // i^2 + (i + 2)(i + 1) >= r^2, for i < r.
+    bool EndsRegularPasses(uint64_t i) const { return (i + 2) * (i + 1) >= square_ - i * i; }
+
+    // Y(i) for i < radius: the largest y with y(y - 1) <= M, M = r^2 - i^2 - 1. With
+    // s = floor(sqrt(M)) that is s + 1 when s(s + 1) <= M and s otherwise: s(s - 1) <= s^2 <= M,
+    // and (s + 2)(s + 1) > (s + 1)^2 > M.
+    uint64_t YAt(uint64_t i) const {
+        const uint64_t m = square_ - i * i - 1;
+        const uint64_t s = FloorSqrt(m);
+        return s * (s + 1) <= m ? s + 1 : s;
+    }
 
     // The last pass with Y(i) >= a, for 1 <= a <= radius: y(y - 1) grows with y from y = 1, so
     // Y(i) >= a  <=>  i^2 + a(a - 1) < r^2.
@@ -120,7 +139,7 @@ int ClippedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassR
     const uint32_t width = g_state.display.width, height = g_state.display.height;
     const bool boxOnDisplay = cx >= radius && cy >= radius && uint64_t(cx) + radius < width &&
                               uint64_t(cy) + radius < height;
-    if (boxOnDisplay || radius == 0 || radius > kClosedFormRadius) {
+    if (boxOnDisplay || radius == 0) {
         out[0] = {FirstPass(radius), UINT32_MAX};
         return 1;
     }

@@ -14,22 +14,25 @@
 namespace tavrine {
 
 // The walk's state at the start of a pass: i along the octant, y across it, and the decision
-// term, which is tested as a signed number but kept in unsigned arithmetic so that for radii
-// near 2^31 and beyond it wraps rather than overflows.
+// term. On every pass of a walk the term lies within 1 - 2r .. 2r - 2 (docs/design.md), so 64
+// bits hold it exactly for every radius and the walk is the exact midpoint walk. It is kept in
+// unsigned arithmetic and read as a signed number, so no state, however it came about, can make
+// it overflow.
 struct CirclePass {
-    uint32_t i, y, d;
+    uint32_t i, y;
+    uint64_t d;
 };
 
 constexpr CirclePass FirstPass(uint32_t radius) {
-    return {0, radius, 1u - radius};
+    return {0, radius, uint64_t(1) - radius};
 }
 
 // One step of the walk, from a pass with y > i to the next.
-inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
-    if (int32_t(d) < 0) {
-        d += 2u * i + 3u;
+inline void Advance(uint32_t &i, uint32_t &y, uint64_t &d) {
+    if (int64_t(d) < 0) {
+        d += 2 * uint64_t(i) + 3;
     } else {
-        d += 2u * (i - y) + 5u;
+        d += 2 * (uint64_t(i) - y) + 5;
         --y;
     }
     ++i;
@@ -41,7 +44,8 @@ inline void Advance(uint32_t &i, uint32_t &y, uint32_t &d) {
 // it is below y. Inlined into each kernel, so that the pass's points and put stay in registers.
 template <class Pass>
 [[gnu::always_inline]] inline void ForPasses(CirclePass p, uint32_t last, Pass pass) {
-    uint32_t i = p.i, y = p.y, d = p.d;
+    uint32_t i = p.i, y = p.y;
+    uint64_t d = p.d;
     for (;;) {
         pass(i, y);
         if (y <= i || i == last) return;
@@ -128,10 +132,10 @@ struct CirclePassRun {
 inline constexpr int kMaxCirclePassRuns = 33;
 
 // The passes of the walk of a circle on the current display that a clipped mode must walk, as
-// runs in pass order, each pass in one run only; returns how many runs it wrote to `out`. Up to
-// a radius of 2^30 the walk's state at any pass has a closed form, and only the passes where one
-// of the eight points can land are listed; a circle whose box lies on the display, or one of a
-// larger radius, is one run of every pass.
+// runs in pass order, each pass in one run only; returns how many runs it wrote to `out`. The
+// walk's state at any pass has a closed form, so only the passes where one of the eight points
+// can land are listed, whatever the radius; a circle whose box lies on the display is one run of
+// every pass.
 int ClippedCirclePassRuns(uint32_t cx, uint32_t cy, uint32_t radius, CirclePassRun *out);
 
 template <class Format, bool Blend>

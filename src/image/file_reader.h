@@ -1,10 +1,10 @@
 // Reading an image file that nobody vouches for: in blocks, into a fixed buffer that lives with
 // the reader on the loader's stack, never past the end of the file as it was when it was opened.
+// Only a regular file is read: a FIFO, a device, a socket or a directory is refused at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace tavrine {
 
@@ -12,17 +12,18 @@ class FileReader {
   public:
     static constexpr size_t kBlockBytes = 4096;
 
-    // Opens `path` for binary reading. The stream is unbuffered, so the block buffer below is the
-    // only one and opening allocates nothing beyond the stream itself.
+    // Opens `path` for reading, without waiting for anything, and keeps it only if it is a
+    // regular file. Reads go from the descriptor straight into the block buffer below, which is
+    // the only buffer: nothing is allocated.
     explicit FileReader(const char *path);
     ~FileReader();
     FileReader(const FileReader &) = delete;
     FileReader &operator=(const FileReader &) = delete;
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // Bytes the reader will deliver in all: the file's length when it was opened, or less once a
-    // read has come up short. A stream whose length cannot be told counts as empty.
+    // read has come up short.
     uint64_t Size() const { return size_; }
 
     // Bytes left to deliver from the current position.
@@ -49,7 +50,7 @@ class FileReader {
     const uint8_t *Refill(size_t count);
     void DropBuffer(uint64_t filePos);
 
-    std::FILE *file_ = nullptr;
+    int fd_ = -1;
     uint64_t size_ = 0;
     uint64_t filePos_ = 0;  // file offset of the byte after the buffered ones
     uint8_t *next_ = buffer_;

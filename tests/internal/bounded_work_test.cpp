@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -281,22 +282,56 @@ TEST(BoundedWork, WildLinesOnOtherLayouts) {
     EXPECT_GT(through, 400);
 }
 
-// Up to a radius of 2^30 (beyond it the walk makes every pass); centres and radii from near the
-// display to a billion pixels off it.
+// Any radius; centres and radii from near the display to four billion pixels off it.
 TEST(BoundedWork, CirclesCostAtMostAPassPerPlotThatLands) {
     GuardedDisplay packed(240, 320);
     GuardedDisplay rotated(30, 40, TAVRINE_FORMAT_555, -80, 2);
     std::mt19937 rng(21);
     uint64_t landed = 0;
     for (GuardedDisplay *d : {&packed, &rotated}) {
-        for (int i = 0; i < 400; ++i) {
-            const uint32_t cx = WildCoordinate(rng, d->width());
-            const uint32_t cy = WildCoordinate(rng, d->height());
-            // A radius that reaches from the centre back to the display, give or take a little,
-            // or any up to 2^30.
-            const uint32_t reach = uint32_t(std::abs(int64_t(int32_t(cx))) + int64_t(rng() % 64));
-            const uint32_t radius =
-                std::min(i % 2 ? reach : uint32_t(rng() % (1u << 30)), 1u << 30);
+        for (int i = 0; i < 600; ++i) {
+            uint32_t cx = WildCoordinate(rng, d->width());
+            uint32_t cy = WildCoordinate(rng, d->height());
+            uint32_t radius;
+            switch (i % 3) {
+                case 0: {
+                    // A radius that reaches from the centre back to the display, give or take a
+                    // little.
+                    radius = uint32_t(std::abs(int64_t(int32_t(cx))) + int64_t(rng() % 64));
+                    break;
+                }
+                case 1:
+                    radius = rng() % 2 ? uint32_t(rng()) : 0u - 1u - rng() % 1000;
+                    break;
+                default: {
+                    // A huge radius whose arc runs through a point of the display: the point lies
+                    // the radius away from the centre along an axis, or on the diagonal.
+                    radius = rng() % 2 ? uint32_t(rng()) | 0x80000000u : 0u - 1u - rng() % 1000;
+                    // Two pixels in from the edges: on the diagonal the arc passes within a
+                    // pixel of the point, not through it.
+                    const uint32_t px = 2 + rng() % (d->width() - 4);
+                    const uint32_t py = 2 + rng() % (d->height() - 4);
+                    const uint32_t diagonal = uint32_t(double(radius) / std::sqrt(2.0));
+                    switch (rng() % 5) {
+                        case 0:
+                            cx = px - radius, cy = py;
+                            break;
+                        case 1:
+                            cx = px + radius, cy = py;
+                            break;
+                        case 2:
+                            cx = px, cy = py - radius;
+                            break;
+                        case 3:
+                            cx = px, cy = py + radius;
+                            break;
+                        default:
+                            cx = px - diagonal, cy = py + diagonal;
+                            break;
+                    }
+                    break;
+                }
+            }
             for (bool blend : {false, true}) {
                 SCOPED_TRACE("circle at (" + std::to_string(int32_t(cx)) + "," +
                              std::to_string(int32_t(cy)) + ") radius " + std::to_string(radius));
@@ -308,6 +343,9 @@ TEST(BoundedWork, CirclesCostAtMostAPassPerPlotThatLands) {
                 EXPECT_LE(g_work.visited(), 8 * g_work.written + 8);
                 EXPECT_TRUE(d->GuardsIntact());
                 landed += g_work.written;
+                if (i % 3 == 2) {
+                    EXPECT_GT(g_work.written, 0u);
+                }
             }
         }
     }

@@ -42,17 +42,37 @@ inline void PlainLine(uint16_t *s, uint32_t x0, uint32_t y0, uint32_t x1, uint32
     }
 }
 
-// The midpoint walk with an exact decision term, calling pass(i, y) for every pass in order.
+// The midpoint walk with an exact decision term, calling pass(i, y) for every pass in order, or
+// for passes 0..last when the walk is longer.
 template <class Pass>
-void WalkPasses(uint32_t radius, Pass pass) {
+void WalkPasses(uint32_t radius, Pass pass, int64_t last = INT64_MAX) {
     int64_t i = 0, y = radius, d = 1 - int64_t(radius);
     for (;;) {
         pass(i, y);
-        if (y <= i) break;
+        if (y <= i || i == last) break;
         if (d < 0) {
             d += 2 * i + 3;
         } else {
             d += 2 * (i - y) + 5;
+            --y;
+        }
+        ++i;
+    }
+}
+
+// The same walk as it is usually written, with the decision term held in 32 bits, wrapping. Up
+// to a radius of 2^30 the term never wraps where it is tested, so this is the exact walk; above,
+// it need not be (the first radius whose walk it leaves is 2^30 + 43693).
+template <class Pass>
+void WalkPasses32(uint32_t radius, Pass pass, int64_t last = INT64_MAX) {
+    uint32_t i = 0, y = radius, d = 1u - radius;
+    for (;;) {
+        pass(int64_t(i), int64_t(y));
+        if (y <= i || i == last) break;
+        if (int32_t(d) < 0) {
+            d += 2u * i + 3u;
+        } else {
+            d += 2u * (i - y) + 5u;
             --y;
         }
         ++i;

@@ -2,6 +2,10 @@
 // single-plane run-length PCX with its 256-colour palette at the end.
 #include "image_header.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +36,25 @@ const char *KindName(ImageKind kind) {
 }
 
 bool ReadImageHeader(const std::string &path, ImageHeader &out, std::string &error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Opened without waiting (a FIFO's open waits for a writer), and looked at only if it is a
+    // regular file, as the library's loaders do.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool directory = S_ISDIR(status.st_mode);
+        ::close(fd);
+        error = "cannot read " + path + ": " +
+                (directory ? std::strerror(EISDIR) : "not a regular file");
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     unsigned char head[kPcxHeaderBytes] = {};
@@ -44,8 +64,8 @@ bool ReadImageHeader(const std::string &path, ImageHeader &out, std::string &err
         error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
-    long size = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+    // 64 bits on every target: the build defines _FILE_OFFSET_BITS=64.
+    const uint64_t size = uint64_t(status.st_size);
 
     if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
         if (got < kBmpHeaderBytes) {
@@ -65,7 +85,7 @@ bool ReadImageHeader(const std::string &path, ImageHeader &out, std::string &err
         // A negative height is a top-down file.
         out.height = heightField >= 0x80000000u ? 0u - heightField : heightField;
     } else if (got >= 1 && head[0] == 0x0A) {
-        if (got < kPcxHeaderBytes || size < long(kPcxHeaderBytes + kPcxPaletteBytes)) {
+        if (got < kPcxHeaderBytes || size < kPcxHeaderBytes + kPcxPaletteBytes) {
             error = path + ": a PCX file too short for its header and palette";
             return false;
         }

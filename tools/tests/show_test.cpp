@@ -2,6 +2,7 @@
 // every file it cannot show gets a clear message, a non-zero exit and no PNG.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,7 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
     const Bytes fine = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
     Write("fine.bmp", fine);
     fs::create_directory(dir_ / "folder.bmp");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
 
     const std::string kHint = "Try 'tavrine-show --help' for more information.\n";
     const struct {
@@ -150,6 +152,9 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
     } cases[] = {
         {{"missing.bmp"}, 1, "tavrine-show: cannot open missing.bmp: No such file or directory\n"},
         {{"folder.bmp"}, 1, "tavrine-show: cannot read folder.bmp: Is a directory\n"},
+        // Nobody writes to it, so an open that waited would wait for ever.
+        {{"pipe.bmp"}, 1, "tavrine-show: cannot read pipe.bmp: not a regular file\n"},
+        {{"/dev/zero"}, 1, "tavrine-show: cannot read /dev/zero: not a regular file\n"},
         {{"notes.txt"}, 1, "tavrine-show: notes.txt: not a BMP or PCX image\n"},
         {{"eight.bmp"},
          1,
