@@ -3,10 +3,11 @@
 # Extra package names may be passed as arguments. Does nothing when everything is there.
 set -euo pipefail
 # libclang-rt-dev holds the sanitizer and libFuzzer runtimes; llvm the symbolizer that puts
-# function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
+# function names and lines into their reports. libdrm-dev: the kernel's DRM headers, which Debian
+# ships there (nothing of libdrm is linked). libsdl2-dev: the window; xvfb, x11-apps (xwd) and
 # imagemagick: the window's tests.
 packages=(cmake make g++ clang clang-format libclang-rt-dev llvm pkg-config python3 libgtest-dev
-  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick "$@")
+  libbenchmark-dev libpng-dev libdrm-dev libsdl2-dev xvfb x11-apps imagemagick "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

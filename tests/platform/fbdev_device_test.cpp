@@ -13,121 +13,15 @@
 #include <vector>
 
 #include "platform/fbdev_device.h"
+#include "support/fake_framebuffer.h"
 #include "support/guarded_display.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
-using tavrine::platform::FramebufferDevice;
 using tavrine::platform::SetFramebufferDevice;
-using tavrine_test::GuardedDisplay;
+using namespace tavrine_test;
 
 namespace {
-
-constexpr int kFirstDescriptor = 40;
-
-// A frame-buffer device in memory. Each failure field, when nonzero, is the errno its call fails
-// with.
-struct FakeDevice {
-    fb_var_screeninfo var{};
-    fb_fix_screeninfo fix{};
-    std::vector<unsigned char> memory;
-    int openFails = 0, varFails = 0, fixFails = 0, mapFails = 0;
-    bool report = false;  // say on stderr when the device is let go
-
-    std::string openedPath;
-    int opens = 0, closes = 0, maps = 0, unmaps = 0;
-    std::vector<int> closed;
-    size_t mappedLength = 0;
-    void *unmappedAddress = nullptr;
-    size_t unmappedLength = 0;
-};
-
-FakeDevice *g_fake = nullptr;
-
-int FakeOpen(const char *path) {
-    if (g_fake->openFails != 0) {
-        errno = g_fake->openFails;
-        return -1;
-    }
-    g_fake->openedPath = path;
-    return kFirstDescriptor + g_fake->opens++;
-}
-
-int FakeGetVariableInfo(int, fb_var_screeninfo *out) {
-    if (g_fake->varFails != 0) {
-        errno = g_fake->varFails;
-        return -1;
-    }
-    *out = g_fake->var;
-    return 0;
-}
-
-int FakeGetFixedInfo(int, fb_fix_screeninfo *out) {
-    if (g_fake->fixFails != 0) {
-        errno = g_fake->fixFails;
-        return -1;
-    }
-    *out = g_fake->fix;
-    return 0;
-}
-
-// Like the kernel, refuses a mapping longer than the device's memory.
-void *FakeMap(int, size_t length) {
-    if (g_fake->mapFails != 0 || length > g_fake->memory.size()) {
-        errno = g_fake->mapFails != 0 ? g_fake->mapFails : EINVAL;
-        return MAP_FAILED;
-    }
-    ++g_fake->maps;
-    g_fake->mappedLength = length;
-    return g_fake->memory.data();
-}
-
-int FakeUnmap(void *address, size_t length) {
-    ++g_fake->unmaps;
-    g_fake->unmappedAddress = address;
-    g_fake->unmappedLength = length;
-    if (g_fake->report) std::fprintf(stderr, "unmapped %zu bytes\n", length);
-    return 0;
-}
-
-int FakeClose(int fd) {
-    ++g_fake->closes;
-    g_fake->closed.push_back(fd);
-    if (g_fake->report) std::fprintf(stderr, "closed %d\n", fd);
-    return 0;
-}
-
-constexpr FramebufferDevice kFakeDevice = {
-    .open = FakeOpen,
-    .getVariableInfo = FakeGetVariableInfo,
-    .getFixedInfo = FakeGetFixedInfo,
-    .map = FakeMap,
-    .unmap = FakeUnmap,
-    .close = FakeClose,
-};
-
-// A width x height screen of 16-bit pixels, `lineLength` bytes a line, in the given layout.
-FakeDevice MakeDevice(uint32_t width, uint32_t height, uint32_t lineLength, bool is565) {
-    FakeDevice d;
-    d.var.xres = d.var.xres_virtual = width;
-    d.var.yres = d.var.yres_virtual = height;
-    d.var.bits_per_pixel = 16;
-    d.var.red = {is565 ? 11u : 10u, 5, 0};
-    d.var.green = {5, is565 ? 6u : 5u, 0};
-    d.var.blue = {0, 5, 0};
-    d.fix.type = FB_TYPE_PACKED_PIXELS;
-    d.fix.visual = FB_VISUAL_TRUECOLOR;
-    d.fix.line_length = lineLength;
-    d.fix.smem_len = lineLength * height;
-    d.memory.assign(d.fix.smem_len, 0xEE);
-    return d;
-}
-
-uint16_t PixelAtByte(const FakeDevice &d, size_t offset) {
-    uint16_t value;
-    std::memcpy(&value, d.memory.data() + offset, sizeof value);
-    return value;
-}
 
 class FramebufferSource : public testing::Test {
   protected:
@@ -242,9 +136,48 @@ TEST_F(FramebufferSource, RefusesWhatItCannotDrawAndKeepsThePreviousDisplay) {
          "/dev/fb9: not a frame-buffer device: Inappropriate ioctl for device"},
         {"no fixed information", [](FakeDevice &d) { d.fixFails = EINVAL; },
          "/dev/fb9: not a frame-buffer device: Invalid argument"},
-        {"32 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 32; },
-         "32 bits per pixel; only 16-bit displays can be drawn"},
-        {"8 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 8; }, "8 bits per pixel"},
+        {"32 bits with 16-bit fields", [](FakeDevice &d) { d.var.bits_per_pixel = 32; },
+         "32-bit layout red 11:5 green 5:6 blue 0:5 (offset:length) is not three separate 8-bit "
+         "colour fields"},
+        {"8 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 8; },
+         "8 bits per pixel; only 16-, 24- and 32-bit displays can be drawn"},
+        {"10-bit fields",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 20, 10, 0, -1});
+             d.var.red.length = d.var.green.length = d.var.blue.length = 10;
+         },
+         "32-bit layout red 20:10 green 10:10 blue 0:10"},
+        {"fields on top of each other",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 8, 8, 0, -1});
+         },
+         "red 8:8 green 8:8 blue 0:8 (offset:length) is not three separate 8-bit colour fields"},
+        {"a field past the pixel",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 30, {24, 24, 8, 0, -1});
+         },
+         "24-bit layout red 24:8"},
+        {"alpha over red",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 16, 8, 0, 16});
+         },
+         "not three separate 8-bit colour fields"},
+        {"32-bit lines not whole words",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 42, {32, 16, 8, 0, -1});
+         },
+         "a line length of 42 bytes cannot hold 10 32-bit pixels"},
+        {"short 24-bit lines",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 29, {24, 16, 8, 0, -1});
+         },
+         "a line length of 29 bytes cannot hold 10 24-bit pixels"},
+        {"32-bit memory starting mid-word",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 16, 8, 0, -1});
+             d.fix.smem_start = 0x10002;
+         },
+         "not aligned for 32-bit pixels"},
         {"planes", [](FakeDevice &d) { d.fix.type = FB_TYPE_PLANES; },
          "not packed direct-colour pixels (type 1, visual 2)"},
         {"palette", [](FakeDevice &d) { d.fix.visual = FB_VISUAL_PSEUDOCOLOR; },
