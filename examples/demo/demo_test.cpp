@@ -31,8 +31,10 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
         // Images, hue bars and text: far more than a handful of colours.
         {"", "320x240 5-6-5", 320, 240, 300},
         {"--display 240x320:555", "240x320 5-5-5", 240, 320, 300},
-        // Too small for the images: the rest is cut at the display's edge.
-        {"--display 97x61:565", "97x61 5-6-5", 97, 61, 5},
+        // Too small for the images: they are cut at the display's edge like the rest.
+        {"--display 97x61:565", "97x61 5-6-5", 97, 61, 100},
+        // A portrait buffer turned for a landscape picture.
+        {"--display 240x320:565:rotate=90", "320x240 5-6-5", 320, 240, 300},
     };
     for (const auto &c : cases) {
         const Result r = Run(std::string("--frames 3 ") + c.display);
@@ -81,6 +83,9 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
         {"--display fbdev:/dev/null", 1,
          "tavrine-demo: fbdev: /dev/null: not a frame-buffer device: "},
         {"--display fbdev --window", 2, "tavrine-demo: --window shows a memory-sized display"},
+        {"--display drm:/dev/null", 1, "tavrine-demo: drm: /dev/null: not a DRM card: "},
+        {"--display 320x240:565:rotate=45", 2,
+         "tavrine-demo: --display \"320x240:565:rotate=45\": the rotation is 0, 90, 180 or 270"},
         {"--display 99999x99999:565", 1,
          "tavrine-demo: cannot make the display: memory display: 99999x99999 is too large\n"},
         {"--frames 2 --out /nonexistent/dir/x.png", 1,

@@ -45,14 +45,17 @@ struct Options : CommonOptions {
 
 void PrintUsage(std::FILE *to) {
     std::fputs(
-        "usage: tavrine-demo [--frames N] [--out FILE.png] [--display WxH:565|555|fbdev[:PATH]]\n"
+        "usage: tavrine-demo [--frames N] [--out FILE.png] [--display DISPLAY]\n"
         "                    [--window [--scale N]] [--images DIR]\n"
-        "Runs a frame loop that uses every Tavrine call on a memory display (default\n"
-        "320x240:565), a frame-buffer device (fbdev, fbdev:/dev/fbN) or a window, for N frames\n"
-        "(default 300; in a window, until it is closed unless --frames is given), then writes\n"
-        "the last frame to FILE.png (default tavrine-demo.png) and prints the frame rate. In a\n"
-        "window or on a device the frames are paced at 60 a second, so that the load meter\n"
-        "shows how much of each frame the drawing takes.\n"
+        "Runs a frame loop that uses every Tavrine call for N frames (default 300; in a window,\n"
+        "until it is closed unless --frames is given), then writes the last frame to FILE.png\n"
+        "(default tavrine-demo.png) and prints the frame rate. DISPLAY is a memory display,\n"
+        "WxH:565 or WxH:555 (default 320x240:565), optionally turned with :rotate=90, 180 or\n"
+        "270; a frame-buffer device, fbdev or fbdev:/dev/fbN; or a DRM card, drm or\n"
+        "drm:/dev/dri/cardN. Devices take TAVRINE_DISPLAY's options after the path:\n"
+        ":rotate=90|180|270, :565 or :555 (the format drawn in where the device leaves it\n"
+        "open) and :vsync. In a window or on a device the frames are paced at 60 a second, so\n"
+        "that the load meter shows how much of each frame the drawing takes.\n"
         "The images demo.bmp and demo.pcx are looked for in DIR, next to the program, and in\n"
         "../share/tavrine beside it.\n",
         to);
@@ -85,26 +88,18 @@ std::string FindImages(const std::string &given, std::string &looked) {
     return "";
 }
 
-// The surface seen from (x, y): images load with their top-left corner at (0, 0) of the surface
-// they are given. Only used where the whole image fits on the display, as the loaders clip to
-// the display's size counted from the surface they are handed.
-uint16_t *SurfaceAt(uint16_t *surface, const TavrineDisplayProperties &d, uint32_t x, uint32_t y) {
-    return surface + (int64_t(x) * (d.xPitch >> 1) + int64_t(y) * (d.yPitch >> 1));
-}
-
 struct Rgb {
     unsigned char r, g, b;
 };
 
 struct Cell {
     uint32_t x, y;  // top-left corner
-    bool fits;      // an image drawn at the corner is wholly on the display
 };
 
 Cell CellAt(uint32_t index, const TavrineDisplayProperties &d) {
     const uint32_t perRow = d.width >= kCellWidth + 4 ? (d.width - 4) / kCellWidth : 1;
     const uint32_t x = 4 + index % perRow * kCellWidth, y = kTop + index / perRow * kCellHeight;
-    return {x, y, x + kImageWidth <= d.width && y + kImageHeight <= d.height};
+    return {x, y};
 }
 
 // Everything drawn in one frame. `frame` counts from 0.
@@ -124,7 +119,7 @@ class Scene {
         const Rgb background = HsvCycle(frame / 2, 140, 48);
         Tavrine_ClearScreen(s, background.r, background.g, background.b);
 
-        if (!Images(s)) return false;
+        if (!Images()) return false;
         Lines(s, CellAt(2, d_), frame);
         Circles(s, CellAt(3, d_), frame);
         Magnifier(s, CellAt(4, d_), frame);
@@ -149,15 +144,20 @@ class Scene {
         return c;
     }
 
-    bool Images(uint16_t *s) {
-        const Cell bmp = CellAt(0, d_), pcx = CellAt(1, d_);
-        if (bmp.fits && Tavrine_LoadBMP(bmp_.c_str(), SurfaceAt(s, d_, bmp.x, bmp.y)) == 0) {
-            return false;
+    // Images load with their top-left corner at (0, 0) of the surface they are given, so each
+    // is loaded into a viewport at its cell, which also cuts it at the display's edge.
+    bool Images() {
+        const Cell cells[] = {CellAt(0, d_), CellAt(1, d_)};
+        const std::string *files[] = {&bmp_, &pcx_};
+        int32_t (*const loaders[])(const char *, uint16_t *) = {Tavrine_LoadBMP, Tavrine_LoadPCX};
+        bool read = true;
+        for (int i = 0; i < 2; ++i) {
+            uint16_t *at =
+                TavrineHost_SetViewport(cells[i].x, cells[i].y, kImageWidth, kImageHeight);
+            if (at != nullptr && loaders[i](files[i]->c_str(), at) == 0) read = false;
         }
-        if (pcx.fits && Tavrine_LoadPCX(pcx_.c_str(), SurfaceAt(s, d_, pcx.x, pcx.y)) == 0) {
-            return false;
-        }
-        return true;
+        TavrineHost_ResetViewport();
+        return read;
     }
 
     // A turning star of spokes, joined at their tips into a polygon.
@@ -328,15 +328,14 @@ int main(int argc, char **argv) {
     const std::string images = FindImages(o.images, looked);
     if (images.empty()) return kDemo.Fail("demo.bmp and demo.pcx are not in " + looked);
 
-    // The display: a framebuffer device, a window, or (the default) memory.
-    const bool device = o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0;
+    // The display: a device, a window, or (the default) memory.
     DisplayChoice choice;
     std::string error;
-    if (!device && !ParseDisplayOption(o.display, choice, error)) {
-        return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
-    }
+    if (!ParseDisplaySource(o.display, choice, error))
+        return kDemo.UsageError("--display " + error);
+    const bool device = !choice.device.empty();
     if (device && o.window)
-        return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
+        return kDemo.UsageError("--window shows a memory-sized display, not " + choice.device);
     std::string where = "memory display";
     ToolWindow window;
     if (o.window) {
@@ -344,17 +343,20 @@ int main(int argc, char **argv) {
         where = "window";
     }
     if (device) {
-        const std::string path = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
-        if (!TavrineHost_UseFramebufferDevice(path.c_str()))
+        if (!TavrineHost_UseDisplay(choice.device.c_str()))
             return kDemo.Fail(TavrineHost_LastError());
-        where = "frame buffer " + path;
+        where = choice.device;
     } else if (!o.window &&
                !TavrineHost_UseMemoryDisplay(choice.width, choice.height, choice.formatFlags)) {
         return kDemo.Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
     }
+    if (choice.rotation != 0 && !TavrineHost_SetRotation(choice.rotation))
+        return kDemo.Fail(TavrineHost_LastError());
     TavrineDisplayProperties props{};
     TavrineHost_GetDisplayProperties(&props);
-    choice = {props.width, props.height, props.formatFlags};
+    choice.width = props.width;
+    choice.height = props.height;
+    choice.formatFlags = props.formatFlags;
 
     // A window or a screen is paced to 60 frames a second, so that the load meter shows the
     // share of each frame the drawing takes; memory frames come as fast as they can.

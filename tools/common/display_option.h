@@ -1,4 +1,5 @@
-// The --display WIDTHxHEIGHT:565|555 option shared by the tools and the demo.
+// The --display option shared by the tools and the demo: WIDTHxHEIGHT:565|555 for a memory
+// display, and for the demo a turn of it or a device.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,21 @@ namespace tavrine_tools {
 struct DisplayChoice {
     uint32_t width = 0, height = 0;
     uint32_t formatFlags = 0;  // TAVRINE_FORMAT_565 or TAVRINE_FORMAT_555
+    uint32_t rotation = 0;     // degrees clockwise, for TavrineHost_SetRotation
+    // A device named as TAVRINE_DISPLAY names it ("fbdev:/dev/fb1:rotate=90", "drm"), for
+    // TavrineHost_UseDisplay; empty for a memory display.
+    std::string device = {};
 };
 
 // Reads "320x240:565" or "320x240:555" (a size of at least 1x1). Returns false, with `error`
 // saying what is wrong, for anything else.
 bool ParseDisplayOption(const std::string &text, DisplayChoice &out, std::string &error);
+
+// Reads what ParseDisplayOption does, optionally followed by ":rotate=90" (or 0, 180, 270), or a
+// device: "fbdev" or "drm", each optionally followed by ":PATH" and ":OPTION"s, which the library
+// reads (TavrineHost_UseDisplay). Returns false, with `error` saying what is wrong, for anything
+// else.
+bool ParseDisplaySource(const std::string &text, DisplayChoice &out, std::string &error);
 
 // "320x240 5-6-5", for messages.
 std::string Describe(const DisplayChoice &display);
