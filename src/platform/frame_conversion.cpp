@@ -41,6 +41,24 @@ template <class Format>
     }
 }
 
+// The usual 32-bit layouts keep green in byte 1 and red and blue in bytes 0 and 2 (XRGB, ARGB,
+// XBGR, ABGR). For them each half of the pixel is made in 16-bit lanes, twice as many to a
+// register, with shifts fixed at compile time.
+template <class Format, bool RedLow>
+[[gnu::always_inline]] inline void WidenToByteOrder(uint32_t *out, const uint16_t *in, size_t count,
+                                                    const WideLayout &layout) {
+    const uint16_t opaqueLow = uint16_t(layout.opaque), opaqueHigh = uint16_t(layout.opaque >> 16);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t p = in[i];
+        const uint16_t red = uint16_t(WidenField(p, Format::kRed));
+        const uint16_t green = uint16_t(WidenField(p, Format::kGreen));
+        const uint16_t blue = uint16_t(WidenField(p, Format::kBlue));
+        const uint16_t low = uint16_t(green << 8 | (RedLow ? red : blue) | opaqueLow);
+        const uint16_t high = uint16_t((RedLow ? blue : red) | opaqueHigh);
+        out[i] = uint32_t(low) | uint32_t(high) << 16;
+    }
+}
+
 template <class Format>
 [[gnu::always_inline]] inline void WidenTo24(uint8_t *out, const uint16_t *in, size_t count,
                                              const WideLayout &layout) {
@@ -68,6 +86,26 @@ TAVRINE_RUN_KERNEL void Widen555To32(void *out, const uint16_t *in, size_t count
     WidenTo32<Format555>(static_cast<uint32_t *>(out), in, count, layout);
 }
 
+TAVRINE_RUN_KERNEL void Widen565ToXrgb(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    WidenToByteOrder<Format565, false>(static_cast<uint32_t *>(out), in, count, layout);
+}
+
+TAVRINE_RUN_KERNEL void Widen555ToXrgb(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    WidenToByteOrder<Format555, false>(static_cast<uint32_t *>(out), in, count, layout);
+}
+
+TAVRINE_RUN_KERNEL void Widen565ToXbgr(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    WidenToByteOrder<Format565, true>(static_cast<uint32_t *>(out), in, count, layout);
+}
+
+TAVRINE_RUN_KERNEL void Widen555ToXbgr(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    WidenToByteOrder<Format555, true>(static_cast<uint32_t *>(out), in, count, layout);
+}
+
 TAVRINE_RUN_KERNEL void Widen565To24(void *out, const uint16_t *in, size_t count,
                                      const WideLayout &layout) {
     WidenTo24<Format565>(static_cast<uint8_t *>(out), in, count, layout);
@@ -78,17 +116,24 @@ TAVRINE_RUN_KERNEL void Widen555To24(void *out, const uint16_t *in, size_t count
     WidenTo24<Format555>(static_cast<uint8_t *>(out), in, count, layout);
 }
 
-WidenRow ChooseWidenRow(uint32_t formatFlags, uint32_t deviceBitsPerPixel) {
+WidenRow ChooseWidenRow(uint32_t formatFlags, uint32_t deviceBitsPerPixel,
+                        const WideLayout &layout) {
     const bool is555 = formatFlags == kFormat555;
-    if (deviceBitsPerPixel == 32) return is555 ? Widen555To32 : Widen565To32;
     if (deviceBitsPerPixel == 24) return is555 ? Widen555To24 : Widen565To24;
-    return nullptr;
+    if (deviceBitsPerPixel != 32) return nullptr;
+    if (layout.greenShift == 8 && layout.redShift == 16 && layout.blueShift == 0) {
+        return is555 ? Widen555ToXrgb : Widen565ToXrgb;
+    }
+    if (layout.greenShift == 8 && layout.redShift == 0 && layout.blueShift == 16) {
+        return is555 ? Widen555ToXbgr : Widen565ToXbgr;
+    }
+    return is555 ? Widen555To32 : Widen565To32;
 }
 
 bool MakeWideFrame(uint32_t width, uint32_t height, uint32_t formatFlags,
                    uint32_t deviceBitsPerPixel, const WideLayout &layout, size_t deviceLine,
                    WideFrame &out) {
-    const WidenRow widen = ChooseWidenRow(formatFlags, deviceBitsPerPixel);
+    const WidenRow widen = ChooseWidenRow(formatFlags, deviceBitsPerPixel, layout);
     if (widen == nullptr || width == 0 || height == 0) return false;
     auto *pixels = static_cast<uint16_t *>(std::calloc(size_t(width) * height, sizeof(uint16_t)));
     if (pixels == nullptr) return false;

@@ -21,14 +21,21 @@ struct WideLayout {
 // bits below it, so that white stays white and black stays black.
 void Widen565To32(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 void Widen555To32(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
+// The same for the usual layouts, green in bits 8-15 and red and blue in 16-23 and 0-7 (XRGB
+// and ARGB) or 0-7 and 16-23 (XBGR and ABGR), with any opaque bits in the rest.
+void Widen565ToXrgb(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
+void Widen555ToXrgb(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
+void Widen565ToXbgr(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
+void Widen555ToXbgr(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 void Widen565To24(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 void Widen555To24(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 
 using WidenRow = void (*)(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 
 // The row kernel for drawing in `formatFlags` (0x40 is 5-5-5, any other word 5-6-5, as the core
-// reads it) onto a device of 24 or 32 bits per pixel; null for any other depth.
-WidenRow ChooseWidenRow(uint32_t formatFlags, uint32_t deviceBitsPerPixel);
+// reads it) onto a device of 24 or 32 bits per pixel with `layout`; null for any other depth.
+WidenRow ChooseWidenRow(uint32_t formatFlags, uint32_t deviceBitsPerPixel,
+                        const WideLayout &layout);
 
 // A 16-bit frame owned by the host, widened into device memory at the end of every frame.
 struct WideFrame {

@@ -51,7 +51,7 @@ TEST(WidenRow, WidensEveryPixelValueInEveryLayout) {
         every[v] = uint16_t(v);
     for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
         for (const WideFields &f : kLayouts) {
-            const WidenRow widen = ChooseWidenRow(format, f.bits);
+            const WidenRow widen = ChooseWidenRow(format, f.bits, LayoutOf(f));
             ASSERT_NE(widen, nullptr);
             const uint32_t bytes = f.bits / 8;
             std::vector<unsigned char> out(every.size() * bytes);
@@ -75,9 +75,12 @@ TEST(WidenRow, KeepsWhiteAndBlack) {
     for (const auto &fmt : formats) {
         const uint16_t in[2] = {fmt.white, 0};
         uint32_t out[2] = {};
-        ChooseWidenRow(fmt.format, 32)(out, in, 2, WideLayout{16, 8, 0, 0});
-        EXPECT_EQ(out[0], 0x00FFFFFFu) << fmt.format;
-        EXPECT_EQ(out[1], 0u) << fmt.format;
+        for (const WideLayout &layout :
+             {WideLayout{16, 8, 0, 0}, WideLayout{0, 8, 16, 0}, WideLayout{8, 16, 0, 0}}) {
+            ChooseWidenRow(fmt.format, 32, layout)(out, in, 2, layout);
+            EXPECT_EQ(out[0], 0x00FFFFFFu) << fmt.format << ", red at " << layout.redShift;
+            EXPECT_EQ(out[1], 0u) << fmt.format << ", red at " << layout.redShift;
+        }
     }
 }
 
@@ -87,15 +90,15 @@ TEST(WidenRow, WritesExactlyTheRun) {
     std::vector<uint16_t> in(80);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = uint16_t(i * 2654435761u >> 7);
-    for (const WideFields &f : {kLayouts[1], kLayouts[5]}) {
+    for (const WideFields &f : {kLayouts[1], kLayouts[3], kLayouts[5]}) {
         const uint32_t bytes = f.bits / 8;
         for (size_t count = 0; count <= 70; ++count) {
             for (size_t skew = 0; skew < 4; skew += bytes == 4 ? 4 : 1) {
                 constexpr unsigned char kGuard = 0x5A;
                 std::vector<unsigned char> out(16 + count * bytes + 16 + skew, kGuard);
                 unsigned char *first = out.data() + 16 + skew;
-                ChooseWidenRow(TAVRINE_FORMAT_565, f.bits)(first, in.data() + 3, count,
-                                                           LayoutOf(f));
+                ChooseWidenRow(TAVRINE_FORMAT_565, f.bits, LayoutOf(f))(first, in.data() + 3, count,
+                                                                        LayoutOf(f));
                 for (size_t i = 0; i < out.size(); ++i) {
                     const bool inside = i >= 16 + skew && i < 16 + skew + count * bytes;
                     if (!inside) {
@@ -114,7 +117,8 @@ TEST(WidenRow, WritesExactlyTheRun) {
 
 TEST(WidenRow, ExistsOnlyForWideDevices) {
     for (uint32_t bits : {0u, 8u, 15u, 16u, 30u, 64u})
-        EXPECT_EQ(ChooseWidenRow(TAVRINE_FORMAT_565, bits), nullptr) << bits;
+        EXPECT_EQ(ChooseWidenRow(TAVRINE_FORMAT_565, bits, WideLayout{16, 8, 0, 0}), nullptr)
+            << bits;
 }
 
 }  // namespace
