@@ -234,18 +234,24 @@ void StopFlipping(DisplaySource &source, OpenFramebuffer &d, int drawn) {
 
 void ShowFrame(DisplaySource &source) {
     auto &d = *static_cast<OpenFramebuffer *>(source.context);
-    const int next = d.flips ? 1 - d.shown : d.shown;
-    if (d.plan.bytesPerPixel != 2) PresentWideFrame(d.frame, d.screen[next]);
-    // A wait that fails shows the frame all the same.
+    const bool widened = d.plan.bytesPerPixel != 2;
+    // A wait that fails shows the frame all the same. On one screen the frame is widened onto it
+    // after the wait, so that it changes between refreshes.
+    if (!d.flips) {
+        if (d.vsync) d.device->waitForVsync(d.fd);
+        if (widened) PresentWideFrame(d.frame, d.screen[d.shown]);
+        return;
+    }
+    const int next = 1 - d.shown;
+    if (widened) PresentWideFrame(d.frame, d.screen[next]);
     if (d.vsync) d.device->waitForVsync(d.fd);
-    if (!d.flips) return;
     d.var.yoffset = next * d.plan.height;
     if (d.device->pan(d.fd, &d.var) != 0) {
         StopFlipping(source, d, next);
         return;
     }
     d.shown = next;
-    if (d.plan.bytesPerPixel == 2) source.frameBuffer = ScreenPixels(d.screen[1 - next]);
+    if (!widened) source.frameBuffer = ScreenPixels(d.screen[1 - next]);
 }
 
 bool SetVsync(DisplaySource &source, bool wait) {
