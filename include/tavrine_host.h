@@ -49,7 +49,8 @@ TAVRINE_API int TavrineHost_UseMemoryDisplay(uint32_t width, uint32_t height, ui
 
 /* Switches to the caller's display: `props` is reported as it is, `frameBuffer` (which may be
  * null) is what Tavrine_BeginDraw hands out, and `present` (when not null) is called at the end
- * of every frame. Then delivers a load notification. The buffer stays the caller's and must stay
+ * of every frame with `frameBuffer` as given, also when the display is turned or cut to a
+ * viewport. Then delivers a load notification. The buffer stays the caller's and must stay
  * valid while it is in use. Returns 1, or 0 with the previous display kept when `props` is null
  * or reports a zero width or height. */
 TAVRINE_API int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props,
@@ -103,10 +104,11 @@ TAVRINE_API int TavrineHost_UseDisplay(const char *name);
 TAVRINE_API int TavrineHost_SetRotation(uint32_t degrees);
 
 /* Asks (nonzero) or stops asking (0) for each frame to be shown at vertical blank: on a
- * frame-buffer device with FBIO_WAITFORVSYNC, Tavrine_EndDraw then waits for it before it shows
- * the frame. DRM displays always flip at vertical blank. Returns 1 when frames are now shown at
- * vertical blank, 0 when they are not (another display, a driver without the call, or 0 asked);
- * a display that cannot wait is shown as before. */
+ * frame-buffer device whose driver has FBIO_WAITFORVSYNC, Tavrine_EndDraw then waits for it
+ * before it shows the frame. DRM displays flip at vertical blank whatever is asked. Returns 1 when
+ * frames are now shown at vertical blank, 0 when they are not: on another display or a driver
+ * without the call (TavrineHost_LastError says so; frames are shown as before), or after 0 was
+ * asked of a frame-buffer device. */
 TAVRINE_API int TavrineHost_SetVsync(int wait);
 
 /* Restricts drawing to a rectangle of the display: the part of the `width` x `height` rectangle
@@ -117,9 +119,9 @@ TAVRINE_API int TavrineHost_SetVsync(int wait);
  * write wherever they are told. The draw mode, blend factor and frame timing are kept, so a
  * viewport can be set in the middle of a frame, for example to load an image at an offset.
  * Returns the surface for the frame being drawn (outside a frame, the one the next frame is drawn
- * into); null, with nothing changed, for a rectangle with no pixel on the display, and null too
- * for a display without a frame buffer. The viewport stays until it is reset, the display is
- * turned, or another display is chosen. */
+ * into); null, with nothing changed, for a rectangle with no pixel on the display. A display
+ * without a frame buffer gets the viewport all the same, and null. The viewport stays until it is
+ * reset, the display is turned, or another display is chosen. */
 TAVRINE_API uint16_t *TavrineHost_SetViewport(uint32_t x, uint32_t y, uint32_t width,
                                               uint32_t height);
 
