@@ -279,17 +279,17 @@ inline int FakeDrmIoctl(int fd, unsigned long request, void *arg) {
         }
         case DRM_IOCTL_MODE_ADDFB2: {
             auto *in = static_cast<drm_mode_fb_cmd2 *>(arg);
-            c.formatsAdded.push_back(in->pixel_format);
+            // A big-endian processor asks for its own byte order; the card takes either.
+            const uint32_t format = in->pixel_format & ~uint32_t(DRM_FORMAT_BIG_ENDIAN);
+            c.formatsAdded.push_back(format);
             const auto &ok = c.bufferFormats;
-            if (std::find(ok.begin(), ok.end(), in->pixel_format) == ok.end()) {
-                return DrmFail(EINVAL);
-            }
+            if (std::find(ok.begin(), ok.end(), format) == ok.end()) return DrmFail(EINVAL);
             const auto dumb = c.dumbs.find(in->handles[0]);
             if (dumb == c.dumbs.end()) return DrmFail(ENOENT);
-            if (in->pitches[0] < in->width * BytesOf(in->pixel_format)) return DrmFail(EINVAL);
+            if (in->pitches[0] < in->width * BytesOf(format)) return DrmFail(EINVAL);
             in->fb_id = c.nextFb++;
-            c.fbs[in->fb_id] = FakeFb{in->handles[0], in->pixel_format, in->width,
-                                      in->height,     in->pitches[0],   true};
+            c.fbs[in->fb_id] =
+                FakeFb{in->handles[0], format, in->width, in->height, in->pitches[0], true};
             return 0;
         }
         case DRM_IOCTL_MODE_RMFB: {
