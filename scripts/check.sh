@@ -66,9 +66,10 @@ mapfile -t peers < bench/peer-packages
 bash scripts/deps.sh "${peers[@]}" || echo "benchmarks: building without the missing peers"
 cmake -S . -B "$root/bench" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_WERROR=ON \
   -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$root/bench" -j "$jobs" --target tavrine_bench tavrine_bench_chart
+cmake --build "$root/bench" -j "$jobs" --target tavrine_bench tavrine_bench_chart tavrine_device_bench
 "$root/bench/bench/tavrine_bench" --benchmark_min_time=0.000001 \
   --benchmark_out="$root/bench/once.json" >/dev/null
+"$root/bench/bench/tavrine_device_bench" --benchmark_min_time=0.000001 >/dev/null
 python3 bench/compare.py "$root/bench/once.json" --chart-data "$root/bench/chart.tsv" >/dev/null
 "$root/bench/bench/tavrine_bench_chart" "$root/bench/chart.tsv" "$root/bench/chart.png" "check"
 echo "== all checks passed"

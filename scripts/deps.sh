@@ -7,9 +7,10 @@ set -euo pipefail
 # libclang-rt-dev holds the sanitizer and libFuzzer runtimes; llvm the symbolizer that puts
 # function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
 # imagemagick: the window's tests. help2man makes the tools' manual pages, man-db reads them in
-# their test. debhelper, dpkg-dev, fakeroot and lintian: the Debian packages.
+# their test. debhelper, dpkg-dev, fakeroot and lintian: the Debian packages. libdrm-dev: the
+# kernel's DRM headers, which Debian ships there (nothing of libdrm is linked).
 packages=(cmake make g++ clang clang-format libclang-rt-dev llvm pkg-config python3 libgtest-dev
-  libbenchmark-dev libpng-dev libsdl2-dev xvfb x11-apps imagemagick help2man man-db
+  libbenchmark-dev libpng-dev libdrm-dev libsdl2-dev xvfb x11-apps imagemagick help2man man-db
   debhelper dpkg-dev fakeroot lintian)
 if [ "${1:-}" = --only ]; then
   shift

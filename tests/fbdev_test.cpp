@@ -3,6 +3,7 @@
 // are covered by the device tests in platform/, which put a memory-backed device in place.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/guarded_display.h"
@@ -72,6 +73,40 @@ TEST(FramebufferDevice, LastErrorFollowsTheLastChoice) {
         EXPECT_EQ(steps[i].choose(), steps[i].error[0] == '\0' ? 1 : 0) << i;
         EXPECT_STREQ(TavrineHost_LastError(), steps[i].error) << i;
     }
+}
+
+// DRM cards through the same public calls and the kernel's own card calls: what exists here is
+// refused with the reason, and the previous display stays.
+TEST(DrmDevice, RefusesWhatIsNotACard) {
+    const struct {
+        const char *path;
+        const char *reason;
+    } cases[] = {
+        {"/nonexistent/card0", "drm: /nonexistent/card0: cannot open: No such file or directory"},
+        {"/dev/null", "drm: /dev/null: not a DRM card: Inappropriate ioctl for device"},
+        {"/", "drm: /: cannot open: Is a directory"},
+        {"", "drm: no device path given"},
+    };
+    for (const auto &c : cases) {
+        GuardedDisplay d(6, 4, TAVRINE_FORMAT_555);
+        ASSERT_TRUE(d.Install());
+        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+            EXPECT_EQ(TavrineHost_UseDrmDevice(c.path, format), 0) << c.path;
+            EXPECT_STREQ(TavrineHost_LastError(), c.reason);
+            TavrineDisplayProperties p{};
+            ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+            EXPECT_EQ(p.width, 6u) << c.path;
+            uint16_t *surface = nullptr;
+            EXPECT_EQ(Tavrine_BeginDraw(&surface), d.surface()) << c.path;
+            Tavrine_EndDraw(&surface, 0);
+        }
+    }
+    if (FILE *f = fopen("/dev/dri", "r")) {
+        fclose(f);
+        GTEST_SKIP() << "this machine has DRM cards; their screens are not the test's to take";
+    }
+    EXPECT_EQ(TavrineHost_UseDrmDevice(nullptr, TAVRINE_FORMAT_565), 0);
+    EXPECT_STREQ(TavrineHost_LastError(), "drm: no DRM card in /dev/dri");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/draw_state.h"
@@ -117,7 +118,7 @@ TEST_F(Host, EnvironmentChoosesTheDisplayAtLoad) {
         {"memory:320x240:5650", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:320x240:5655", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:320x240:555 ", "240 320 2 480 16 128\n", "not memory:"},
-        {"memory:320x240:565:555", "240 320 2 480 16 128\n", "not memory:"},
+        {"memory:320x240:565:555", "240 320 2 480 16 128\n", "is not an option"},
         {"memory:320x240:55", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:320x240:56", "240 320 2 480 16 128\n", "not memory:"},
         {"memory:320x240:", "240 320 2 480 16 128\n", "not memory:"},
@@ -131,6 +132,27 @@ TEST_F(Host, EnvironmentChoosesTheDisplayAtLoad) {
         {"fbdev:/dev/null", "240 320 2 480 16 128\n", "/dev/null: not a frame-buffer device"},
         {"fbdev:", "240 320 2 480 16 128\n", "no device path"},
         {"fbdevice", "240 320 2 480 16 128\n", "not memory:"},
+        // Turned: the record is the buffer's, turned clockwise.
+        {"memory:240x320:565:rotate=90", "320 240 480 -2 16 128\n", ""},
+        {"memory:240x320:555:rotate=180", "240 320 -2 -480 16 64\n", ""},
+        {"memory:240x320:565:rotate=270", "320 240 -480 2 16 128\n", ""},
+        {"memory:240x320:565:rotate=0", "240 320 2 480 16 128\n", ""},
+        {"memory:240x320:565:rotate=45", "240 320 2 480 16 128\n",
+         "memory: \"rotate=45\": the rotation is 0, 90, 180 or 270 degrees"},
+        {"memory:240x320:565:rotate=", "240 320 2 480 16 128\n", "the rotation is 0, 90"},
+        {"memory:240x320:565:vsync", "240 320 2 480 16 128\n",
+         "memory: \"vsync\" is not an option (rotate=90|180|270)"},
+        {"memory:240x320:565:", "240 320 2 480 16 128\n", "memory: \"\" is not an option"},
+        {"fbdev:/dev/null:rotate=90:vsync", "240 320 2 480 16 128\n",
+         "/dev/null: not a frame-buffer device"},
+        {"fbdev:/dev/fb0:fast", "240 320 2 480 16 128\n",
+         "fbdev: \"fast\" is not an option (rotate=90|180|270, 565, 555, vsync)"},
+        {"drm:/nonexistent/card0", "240 320 2 480 16 128\n",
+         "drm: /nonexistent/card0: cannot open: No such file or directory"},
+        {"drm:/dev/null:555", "240 320 2 480 16 128\n",
+         "drm: /dev/null: not a DRM card: Inappropriate ioctl for device"},
+        {"drm:", "240 320 2 480 16 128\n", "drm: no device path given"},
+        {"drmcard", "240 320 2 480 16 128\n", "not memory:"},
     };
     for (const auto &c : cases) {
         std::string errors;
@@ -164,6 +186,46 @@ TEST_F(Host, EnvironmentFbdevMeansTheFirstDevice) {
     std::string errors;
     EXPECT_EQ(ProbeWith("fbdev", &errors).substr(0, 21), "240 320 2 480 16 128\n");
     EXPECT_NE(errors.find("fbdev: /dev/fb0: cannot open"), std::string::npos) << errors;
+}
+
+// "drm" alone looks for the first card with a connected output.
+TEST_F(Host, EnvironmentDrmMeansTheFirstCard) {
+    if (FILE *f = fopen("/dev/dri", "r")) {
+        fclose(f);
+        GTEST_SKIP() << "this machine has DRM cards; their screens are not the test's to take";
+    }
+    std::string errors;
+    EXPECT_EQ(ProbeWith("drm:rotate=90", &errors).substr(0, 21), "240 320 2 480 16 128\n");
+    EXPECT_NE(errors.find("drm: no DRM card in /dev/dri"), std::string::npos) << errors;
+}
+
+// TavrineHost_UseDisplay takes the names TAVRINE_DISPLAY does, and keeps the display it has for
+// one it cannot use.
+TEST_F(Host, UseDisplayChoosesByName) {
+    GuardedDisplay d(7, 5);
+    const struct {
+        const char *name;
+        const char *error;  // "" for a name that is used
+        uint32_t width, height;
+    } cases[] = {
+        {"memory:20x10:555:rotate=270", "", 10, 20},
+        {"memory:20x10:565", "", 20, 10},
+        {nullptr, "not memory:WIDTHxHEIGHT:565 or :555, fbdev[:/dev/fbN] or drm[:/dev/dri/cardN]",
+         7, 5},
+        {"memory:20x10:565:rotate=90:rotate=180", "", 20, 10},
+        {"memory:0x10:565", "memory display: zero width or height", 7, 5},
+        {"fbdev:/nonexistent/fb3:555", "fbdev: /nonexistent/fb3: cannot open", 7, 5},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(d.Install());
+        EXPECT_EQ(TavrineHost_UseDisplay(c.name), c.error[0] == '\0' ? 1 : 0)
+            << (c.name ? c.name : "(null)");
+        const std::string error = TavrineHost_LastError();
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error) << error;
+        const TavrineDisplayProperties p = Current();
+        EXPECT_EQ(p.width, c.width) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(p.height, c.height) << (c.name ? c.name : "(null)");
+    }
 }
 
 }  // namespace

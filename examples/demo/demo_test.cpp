@@ -46,6 +46,8 @@ TEST_F(DemoTest, DrawsItsFramesAndSaysWhereTheLastOneIs) {
         {"--display 1280x720:565", "1280x720 5-6-5", 1280, 720, 300},
         // Too small for the images: the rest is cut at the display's edge.
         {"--display 97x61:565", "97x61 5-6-5", 97, 61, 5},
+        // A portrait buffer turned for a landscape picture.
+        {"--display 240x320:565:rotate=90", "320x240 5-6-5", 320, 240, 300},
     };
     for (const auto &c : cases) {
         const Result r = Run(std::string("--frames 3 ") + c.display);
@@ -89,10 +91,9 @@ TEST_F(DemoTest, TellsItsVersionAndHowToUseIt) {
     r = Run("--frames 5 --help");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("Usage: tavrine-demo [OPTION]...\n", 0), 0u) << r.out;
-    for (const char *named :
-         {"\n  --frames N  ", "\n  --unpaced  ", "\n  --out FILE.png  ",
-          "\n  --display WxH:565|555|fbdev[:PATH]\n", "\n  --window  ", "\n  --scale N  ",
-          "\n  --images DIR  ", "\n  --version  ", "\n  TAVRINE_DISPLAY  "}) {
+    for (const char *named : {"\n  --frames N  ", "\n  --unpaced  ", "\n  --out FILE.png  ",
+                              "\n  --display DISPLAY  ", "\n  --window  ", "\n  --scale N  ",
+                              "\n  --images DIR  ", "\n  --version  ", "\n  TAVRINE_DISPLAY  "}) {
         EXPECT_NE(r.out.find(named), std::string::npos) << named;
     }
     EXPECT_FALSE(fs::exists(dir_ / "tavrine-demo.png"));
@@ -155,6 +156,9 @@ TEST_F(DemoTest, RefusesWhatItCannotUse) {
         {"--display fbdev:/dev/null", 1,
          "tavrine-demo: fbdev: /dev/null: not a frame-buffer device: "},
         {"--display fbdev --window", 2, "tavrine-demo: --window shows a memory-sized display"},
+        {"--display drm:/dev/null", 1, "tavrine-demo: drm: /dev/null: not a DRM card: "},
+        {"--display 320x240:565:rotate=45", 2,
+         "tavrine-demo: --display \"320x240:565:rotate=45\": the rotation is 0, 90, 180 or 270"},
         {"--display 99999x99999:565", 1,
          "tavrine-demo: cannot make the display: memory display: 99999x99999 is too large\n"},
         {"--frames 2 --out /nonexistent/dir/x.png", 1,

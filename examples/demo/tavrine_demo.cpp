@@ -64,9 +64,11 @@ void PrintHelp(std::FILE *to) {
         "  --unpaced              draw the frames back to back, as fast as they come\n"
         "  --out FILE.png         write the last frame to FILE.png, replacing what is there\n"
         "                         (default: tavrine-demo.png)\n"
-        "  --display WxH:565|555|fbdev[:PATH]\n"
-        "                         a memory display of that size and pixel format, or the\n"
-        "                         frame-buffer device at PATH (default /dev/fb0) (default: the\n"
+        "  --display DISPLAY      a memory display, WxH:565 or WxH:555, optionally turned with\n"
+        "                         :rotate=90, 180 or 270; a frame-buffer device, fbdev or\n"
+        "                         fbdev:/dev/fbN; or a DRM card, drm or drm:/dev/dri/cardN.\n"
+        "                         Devices take the options of TAVRINE_DISPLAY after the path:\n"
+        "                         :rotate=90|180|270, :565 or :555, :vsync (default: the\n"
         "                         display TAVRINE_DISPLAY names, else 320x240:565)\n"
         "  --window               show the display in a window\n"
         "  --scale N              the window's scale, 1 to 64 (default: the largest up to 4\n"
@@ -78,7 +80,8 @@ void PrintHelp(std::FILE *to) {
         "\n"
         "Environment:\n"
         "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
-        "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
+        "                         program: memory:WxH:565|555, fbdev[:PATH] or drm[:PATH],\n"
+        "                         each with options\n"
         "\n"
         "Examples:\n"
         "  tavrine-demo\n"
@@ -126,13 +129,6 @@ std::string FindImages(const std::string &given, std::string &looked) {
     return "";
 }
 
-// The surface seen from (x, y): images load with their top-left corner at (0, 0) of the surface
-// they are given. Only used where the whole image lies on the display, as the loaders clip to
-// the display's size counted from the surface they are handed.
-uint16_t *SurfaceAt(uint16_t *surface, const TavrineDisplayProperties &d, uint32_t x, uint32_t y) {
-    return surface + (int64_t(x) * (d.xPitch >> 1) + int64_t(y) * (d.yPitch >> 1));
-}
-
 struct Rgb {
     unsigned char r, g, b;
 };
@@ -163,7 +159,7 @@ class Scene {
         const Rgb background = HsvCycle(frame / 2, 140, 48);
         Tavrine_ClearScreen(s, background.r, background.g, background.b);
 
-        if (!Images(s)) return false;
+        if (!Images()) return false;
         Lines(s, l_.cells[tavrine_demo::kLinesCell].area, frame);
         Circles(s, l_.cells[tavrine_demo::kCirclesCell].area, frame);
         Magnifier(s, l_.cells[tavrine_demo::kMagnifierCell].area, frame);
@@ -187,12 +183,21 @@ class Scene {
         return c;
     }
 
-    // The pictures load only where they lie wholly on the display.
-    bool Images(uint16_t *s) {
+    // Images load with their top-left corner at (0, 0) of the surface they are given, so each is
+    // loaded into a viewport at its place, which also keeps whatever the file holds inside it.
+    // The layout leaves them out where they do not fit the display whole.
+    bool Images() {
         if (!l_.picturesFit) return true;
-        const Box &bmp = l_.pictures[0], &pcx = l_.pictures[1];
-        if (Tavrine_LoadBMP(bmp_.c_str(), SurfaceAt(s, d_, bmp.x, bmp.y)) == 0) return false;
-        return Tavrine_LoadPCX(pcx_.c_str(), SurfaceAt(s, d_, pcx.x, pcx.y)) != 0;
+        const std::string *files[] = {&bmp_, &pcx_};
+        int32_t (*const loaders[])(const char *, uint16_t *) = {Tavrine_LoadBMP, Tavrine_LoadPCX};
+        bool read = true;
+        for (int i = 0; i < 2; ++i) {
+            const Box &box = l_.pictures[i];
+            uint16_t *at = TavrineHost_SetViewport(box.x, box.y, box.width, box.height);
+            if (at != nullptr && loaders[i](files[i]->c_str(), at) == 0) read = false;
+        }
+        TavrineHost_ResetViewport();
+        return read;
     }
 
     // A turning star of spokes, joined at their tips into a polygon.
@@ -378,14 +383,10 @@ int main(int argc, char **argv) {
     std::string where = "memory display", device, error;
     const bool fromEnvironment = !o.displayGiven && EnvironmentDisplay(choice, where, device);
     if (!fromEnvironment) {
-        if (o.display == "fbdev" || o.display.rfind("fbdev:", 0) == 0) {
-            device = o.display == "fbdev" ? "/dev/fb0" : o.display.substr(6);
-        } else if (!ParseDisplayOption(o.display, choice, error)) {
-            return kDemo.UsageError("--display " + error + ", fbdev or fbdev:/dev/fbN");
-        }
-        if (!device.empty() && o.window) {
-            return kDemo.UsageError("--window shows a memory-sized display, not fbdev");
-        }
+        if (!ParseDisplaySource(o.display, choice, error))
+            return kDemo.UsageError("--display " + error);
+        if (!choice.device.empty() && o.window)
+            return kDemo.UsageError("--window shows a memory-sized display, not " + choice.device);
     }
 
     std::string looked;
@@ -403,17 +404,21 @@ int main(int argc, char **argv) {
         if (o.unpaced) setenv("SDL_RENDER_VSYNC", "0", 1);
         if (!window.Open("tavrine-demo", choice, o.scale, error)) return kDemo.Fail(error);
         where = "window";
-    } else if (!fromEnvironment && !device.empty()) {
-        if (!TavrineHost_UseFramebufferDevice(device.c_str()))
+    } else if (!fromEnvironment && !choice.device.empty()) {
+        if (!TavrineHost_UseDisplay(choice.device.c_str()))
             return kDemo.Fail(TavrineHost_LastError());
-        where = "frame buffer " + device;
+        where = choice.device;
     } else if (!fromEnvironment &&
                !TavrineHost_UseMemoryDisplay(choice.width, choice.height, choice.formatFlags)) {
         return kDemo.Fail(std::string("cannot make the display: ") + TavrineHost_LastError());
     }
+    if (choice.rotation != 0 && !TavrineHost_SetRotation(choice.rotation))
+        return kDemo.Fail(TavrineHost_LastError());
     TavrineDisplayProperties props{};
     TavrineHost_GetDisplayProperties(&props);
-    choice = {props.width, props.height, props.formatFlags};
+    choice.width = props.width;
+    choice.height = props.height;
+    choice.formatFlags = props.formatFlags;
 
     const bool untilClosed = o.window && !o.framesGiven;
     if (untilClosed) {

@@ -43,6 +43,10 @@ int LibraryInit() {
     return 1;
 }
 
+void ReadDisplayGeometry() {
+    g_state.display = platform::GetDisplayProperties();
+}
+
 }  // namespace tavrine
 
 extern "C" void Tavrine_GetVersion(char *buffer) {

@@ -52,4 +52,8 @@ extern LibraryState g_state;
 // every load notification. Always returns 1.
 int LibraryInit();
 
+// Reads the display record again when only the part of the same display that is drawn on has
+// changed (it was turned, or a viewport was set): the format, the draw mode and its kernels stay.
+void ReadDisplayGeometry();
+
 }  // namespace tavrine

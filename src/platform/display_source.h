@@ -1,5 +1,5 @@
-// A display source: the record it reports, the frame buffer it hands out, and how to let go of
-// what it owns when another source takes its place.
+// A display source: the buffer it hands out, what it does around each frame, and how it lets go
+// of what it owns when another source takes its place.
 #pragma once
 
 #include <cstddef>
@@ -10,15 +10,35 @@
 namespace tavrine::platform {
 
 struct DisplaySource {
+    // The buffer's own layout, before any turn or viewport.
     TavrineDisplayProperties props;
+    // Pixel (0, 0) of the buffer the next frame is drawn into.
     uint16_t *frameBuffer;
+    // The application's, called with frameBuffer at the end of every frame.
     TavrinePresentFn present;
     void *user;
+    // A device's work around each frame; each is null where there is none. beginFrame runs before
+    // the frame buffer is handed out (waiting until it has left the screen); endFrame shows the
+    // frame just drawn and may point frameBuffer at the buffer for the next; setVsync asks for
+    // (or stops asking for) frames shown at vertical blank and says whether they now are.
+    void (*beginFrame)(DisplaySource &source);
+    void (*endFrame)(DisplaySource &source);
+    bool (*setVsync)(DisplaySource &source, bool wait);
     // Called once when the source is replaced or the library unloads; null when nothing is owned.
     void (*release)(DisplaySource &source);
-    // What release needs besides the frame buffer (a mapping and its descriptor); owned by the
-    // source.
+    // What the calls above work with (a mapping, its descriptor, buffers); owned by the source.
     void *context;
+    // The device can drive the screen for one display at a time (DRM master), so the current
+    // display lets go of it before another is opened on it.
+    bool exclusive;
+};
+
+// What a device display is asked for where the device leaves the choice open.
+struct DeviceOptions {
+    // The pixel format drawn in where the device is not 16 bits per pixel (0x40: 5-5-5, any
+    // other value 5-6-5), and the format asked of a DRM device.
+    uint32_t formatFlags;
+    bool vsync;  // frames shown at vertical blank, where the device can wait for it
 };
 
 // Makes `source` the current display, releases the previous one and delivers a load
@@ -34,7 +54,12 @@ bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, Dis
 
 // Opens the Linux frame-buffer device at `path`, checks that the library can draw on it and maps
 // it (fbdev.cpp). Returns false, with nothing left open and the reason in the host error.
-bool MakeFramebufferSource(const char *path, DisplaySource &out);
+bool MakeFramebufferSource(const char *path, const DeviceOptions &options, DisplaySource &out);
+
+// Opens the DRM card at `path`, or with a null path the first card in /dev/dri with a connected
+// output, and sets its preferred mode (drm.cpp). Returns false, with nothing left open and the
+// reason in the host error.
+bool MakeDrmSource(const char *path, const DeviceOptions &options, DisplaySource &out);
 
 // Reads TAVRINE_DISPLAY and installs what it names, or the default memory display.
 void InstallSourceFromEnvironment();

@@ -1,5 +1,5 @@
-// The thin layer between the frame-buffer source and the kernel: the six calls it makes on a
-// Linux frame-buffer device. Tests put a memory-backed device in its place.
+// The thin layer between the frame-buffer source and the kernel: the calls it makes on a Linux
+// frame-buffer device. Tests put a memory-backed device in its place.
 #pragma once
 
 #include <linux/fb.h>
@@ -16,6 +16,8 @@ struct FramebufferDevice {
     void *(*map)(int fd, size_t length);  // shared read-write mapping from offset 0, or MAP_FAILED
     int (*unmap)(void *address, size_t length);
     int (*close)(int fd);
+    int (*pan)(int fd, fb_var_screeninfo *var);  // FBIOPAN_DISPLAY to var's offsets: 0, or -1
+    int (*waitForVsync)(int fd);                 // FBIO_WAITFORVSYNC on the first output: 0, or -1
 };
 
 // The kernel's calls.

@@ -1,22 +1,33 @@
-// The Linux host: display sources (the library's own memory buffer, the application's, or a
-// frame-buffer device), the tick counter, and the calls applications use to choose between them.
+// The Linux host: display sources (the library's own memory buffer, the application's, a
+// frame-buffer device or a DRM card), how the display is turned and cut to a viewport, the tick
+// counter, and the calls applications use to choose between them.
 #include <time.h>
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "core/display_api.h"
 #include "core/state.h"
+#include "platform/display_name.h"
 #include "platform/display_source.h"
+#include "platform/display_view.h"
 #include "tavrine_host.h"
 
 namespace tavrine::platform {
 namespace {
 
 DisplaySource g_source = {};
+// The display the library draws on: the source's buffer turned (g_whole), and the viewport within
+// that (g_view, the whole of it unless one is set).
+DisplayView g_whole = {}, g_view = {};
+// What the current display was chosen as, when it was chosen by name or device: an exclusive
+// source is let go before the next display on such a device is opened, and opened again from
+// this if that one fails.
+DisplayRequest g_request;
+bool g_requestKnown = false;
 
 uint32_t MonotonicTicks() {
     timespec now{};
@@ -34,63 +45,86 @@ void FreeMemoryBuffer(DisplaySource &source) {
     std::free(source.frameBuffer);
 }
 
-constexpr std::string_view kDefaultDisplay = "memory:240x320:565";
+constexpr const char *kDefaultDisplay = "memory:240x320:565";
 
-bool ParseDimension(std::string_view &text, char terminator, uint32_t &out) {
-    const char *end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, out);
-    if (error != std::errc() || next == text.data()) return false;
-    text.remove_prefix(size_t(next - text.data()));
-    if (terminator != '\0') {
-        if (text.empty() || text.front() != terminator) return false;
-        text.remove_prefix(1);
+bool MakeSource(const DisplayRequest &request, DisplaySource &out) {
+    const DeviceOptions options{request.formatFlags, request.vsync};
+    switch (request.kind) {
+        case DisplayKind::kMemory:
+            return MakeMemorySource(request.width, request.height, request.formatFlags, out);
+        case DisplayKind::kFramebuffer:
+            return MakeFramebufferSource(request.path, options, out);
+        case DisplayKind::kDrm:
+            return MakeDrmSource(request.path[0] != '\0' ? request.path : nullptr, options, out);
     }
-    return true;
+    return false;
 }
 
-// "memory:WIDTHxHEIGHT:565" or ":555".
-bool ParseMemoryDisplay(std::string_view text, uint32_t &width, uint32_t &height,
-                        uint32_t &format) {
-    constexpr std::string_view kPrefix = "memory:";
-    if (text.substr(0, kPrefix.size()) != kPrefix) return false;
-    text.remove_prefix(kPrefix.size());
-    if (!ParseDimension(text, 'x', width) || !ParseDimension(text, ':', height)) return false;
-    if (text == "565") {
-        format = TAVRINE_FORMAT_565;
-    } else if (text == "555") {
-        format = TAVRINE_FORMAT_555;
-    } else {
+bool Turned(const TavrineDisplayProperties &buffer, uint32_t degrees, DisplayView &out) {
+    if (degrees % 90 != 0 || degrees >= 360) {
+        SetHostError("rotation: %u degrees; a display turns by 0, 90, 180 or 270",
+                     unsigned(degrees));
+        return false;
+    }
+    if (!TurnedView(buffer, degrees, out)) {
+        SetHostError("rotation: the display turned by %u degrees cannot be addressed",
+                     unsigned(degrees));
         return false;
     }
     return true;
 }
 
-constexpr std::string_view kFramebufferPrefix = "fbdev";
-constexpr const char *kDefaultFramebuffer = "/dev/fb0";
-
-// Builds the source TAVRINE_DISPLAY names: "memory:WxH:565|555", "fbdev" (/dev/fb0) or
-// "fbdev:PATH". Returns false with the reason in the host error.
-bool MakeSourceFromName(const char *value, DisplaySource &out) {
-    const std::string_view name = value;
-    if (name == kFramebufferPrefix) return MakeFramebufferSource(kDefaultFramebuffer, out);
-    if (name.substr(0, kFramebufferPrefix.size() + 1) == "fbdev:") {
-        return MakeFramebufferSource(value + kFramebufferPrefix.size() + 1, out);
-    }
-    uint32_t width = 0, height = 0, format = 0;
-    if (!ParseMemoryDisplay(name, width, height, format)) {
-        SetHostError("not memory:WIDTHxHEIGHT:565 or :555, fbdev or fbdev:/dev/fbN");
+// Makes the source, checks that it can be turned as asked, and installs it turned.
+bool MakeAndInstall(const DisplayRequest &request) {
+    DisplaySource source{};
+    if (!MakeSource(request, source)) return false;
+    DisplayView view{};
+    if (!Turned(source.props, request.rotation, view)) {
+        if (source.release != nullptr) source.release(source);
         return false;
     }
-    return MakeMemorySource(width, height, format, out);
+    InstallSource(source);
+    g_whole = g_view = view;
+    // The load notification of the install read the record unturned.
+    ReadDisplayGeometry();
+    g_request = request;
+    g_requestKnown = true;
+    return true;
+}
+
+// Chooses the display `request` names; the previous one stays when it cannot be made.
+bool UseRequest(const DisplayRequest &request) {
+    if (!(g_source.exclusive && g_requestKnown && request.kind == g_request.kind)) {
+        return MakeAndInstall(request);
+    }
+    // The card is held by the current display: let it go first, and take it back if the new
+    // choice fails, keeping the reason that one gave.
+    static DisplayRequest previous;
+    previous = g_request;
+    InstallSource(DisplaySource{});
+    if (MakeAndInstall(request)) return true;
+    char reason[sizeof g_hostError];
+    std::memcpy(reason, g_hostError, sizeof reason);
+    if (!MakeAndInstall(previous)) {
+        DisplayRequest fallback;
+        ParseDisplayName(kDefaultDisplay, fallback);
+        MakeAndInstall(fallback);
+    }
+    std::memcpy(g_hostError, reason, sizeof reason);
+    return false;
 }
 
 // The value comes from the environment: show it without letting control bytes reach a terminal.
 void ReportBadDisplay(const char *value) {
     char shown[128];
     CopyPrintable(value, shown, sizeof shown);
-    std::fprintf(stderr,
-                 "tavrine: TAVRINE_DISPLAY=\"%s\" is not a usable display (%s); using %.*s\n",
-                 shown, g_hostError, int(kDefaultDisplay.size()), kDefaultDisplay.data());
+    std::fprintf(stderr, "tavrine: TAVRINE_DISPLAY=\"%s\" is not a usable display (%s); using %s\n",
+                 shown, g_hostError, kDefaultDisplay);
+}
+
+// The surface for the current view in the buffer the frame is drawn into.
+uint16_t *CurrentSurface() {
+    return ViewSurface(g_source.frameBuffer, g_view);
 }
 
 }  // namespace
@@ -149,8 +183,12 @@ bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, Dis
         .frameBuffer = buffer,
         .present = nullptr,
         .user = nullptr,
+        .beginFrame = nullptr,
+        .endFrame = nullptr,
+        .setVsync = nullptr,
         .release = FreeMemoryBuffer,
         .context = nullptr,
+        .exclusive = false,
     };
     return true;
 }
@@ -158,31 +196,28 @@ bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, Dis
 void ReleaseSource() {
     if (g_source.release != nullptr) g_source.release(g_source);
     g_source = DisplaySource{};
+    g_requestKnown = false;
 }
 
 void InstallSource(const DisplaySource &source) {
     ReleaseSource();
     g_source = source;
+    g_whole = g_view = DisplayView{source.props, 0};
     LibraryEntry();
 }
 
 void InstallSourceFromEnvironment() {
     const char *value = std::getenv("TAVRINE_DISPLAY");
-    DisplaySource source{};
     ClearHostError();
     if (value != nullptr) {
-        if (MakeSourceFromName(value, source)) {
-            InstallSource(source);
-            return;
-        }
+        DisplayRequest request;
+        if (ParseDisplayName(value, request) && MakeAndInstall(request)) return;
         // The reason stays in the host error for the application to read.
         ReportBadDisplay(value);
     }
-    uint32_t width = 0, height = 0, format = 0;
-    ParseMemoryDisplay(kDefaultDisplay, width, height, format);
-    if (MakeMemorySource(width, height, format, source)) {
-        InstallSource(source);
-    } else {
+    DisplayRequest fallback;
+    ParseDisplayName(kDefaultDisplay, fallback);
+    if (!MakeAndInstall(fallback)) {
         // No memory for even the default display: start up on an empty record; every clipped
         // write is then off the display.
         InstallSource(DisplaySource{});
@@ -190,16 +225,18 @@ void InstallSourceFromEnvironment() {
 }
 
 DisplayInfo GetDisplayProperties() {
-    const TavrineDisplayProperties &p = g_source.props;
+    const TavrineDisplayProperties &p = g_view.props;
     return DisplayInfo{p.width, p.height, p.xPitch, p.yPitch, p.bitsPerPixel, p.formatFlags};
 }
 
 uint16_t *BeginDraw() {
-    return g_source.frameBuffer;
+    if (g_source.beginFrame != nullptr) g_source.beginFrame(g_source);
+    return CurrentSurface();
 }
 
 void EndDraw() {
     if (g_source.present != nullptr) g_source.present(g_source.user, g_source.frameBuffer);
+    if (g_source.endFrame != nullptr) g_source.endFrame(g_source);
 }
 
 uint32_t Ticks() {
@@ -251,8 +288,12 @@ int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props, uint16
         .frameBuffer = frameBuffer,
         .present = present,
         .user = user,
+        .beginFrame = nullptr,
+        .endFrame = nullptr,
+        .setVsync = nullptr,
         .release = nullptr,
         .context = nullptr,
+        .exclusive = false,
     });
     ClearHostError();
     return 1;
@@ -260,10 +301,77 @@ int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props, uint16
 
 int TavrineHost_UseFramebufferDevice(const char *path) {
     DisplaySource source{};
-    if (!MakeFramebufferSource(path, source)) return 0;
+    if (!MakeFramebufferSource(path, DeviceOptions{0, false}, source)) return 0;
     InstallSource(source);
     ClearHostError();
     return 1;
+}
+
+int TavrineHost_UseDrmDevice(const char *path, uint32_t formatFlags) {
+    DisplayRequest request;
+    request.kind = DisplayKind::kDrm;
+    request.formatFlags = formatFlags;
+    if (path != nullptr) {
+        const size_t length = std::strlen(path);
+        if (length == 0 || length >= sizeof request.path) {
+            SetHostError(length == 0 ? "drm: no device path given"
+                                     : "drm: the device path is too long");
+            return 0;
+        }
+        std::memcpy(request.path, path, length + 1);
+    }
+    if (!UseRequest(request)) return 0;
+    ClearHostError();
+    return 1;
+}
+
+int TavrineHost_UseDisplay(const char *name) {
+    DisplayRequest request;
+    if (!ParseDisplayName(name, request) || !UseRequest(request)) return 0;
+    ClearHostError();
+    return 1;
+}
+
+int TavrineHost_SetRotation(uint32_t degrees) {
+    DisplayView view{};
+    if (!Turned(g_source.props, degrees, view)) return 0;
+    g_whole = g_view = view;
+    g_request.rotation = degrees;
+    tavrine::ReadDisplayGeometry();
+    ClearHostError();
+    return 1;
+}
+
+int TavrineHost_SetVsync(int wait) {
+    bool atBlank = false;
+    if (g_source.setVsync != nullptr) {
+        // The source says why when it cannot wait.
+        atBlank = g_source.setVsync(g_source, wait != 0);
+    } else if (wait != 0) {
+        SetHostError("vsync: only frame-buffer and DRM devices wait for vertical blank");
+    }
+    if (atBlank || wait == 0) ClearHostError();
+    return atBlank ? 1 : 0;
+}
+
+uint16_t *TavrineHost_SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    DisplayView view{};
+    if (!ViewportOf(g_whole, x, y, width, height, view)) {
+        SetHostError("viewport: %ux%u at (%u, %u) has no pixel on the %ux%u display",
+                     unsigned(width), unsigned(height), unsigned(x), unsigned(y),
+                     unsigned(g_whole.props.width), unsigned(g_whole.props.height));
+        return nullptr;
+    }
+    g_view = view;
+    tavrine::ReadDisplayGeometry();
+    ClearHostError();
+    return CurrentSurface();
+}
+
+uint16_t *TavrineHost_ResetViewport(void) {
+    g_view = g_whole;
+    tavrine::ReadDisplayGeometry();
+    return CurrentSurface();
 }
 
 const char *TavrineHost_LastError(void) {
@@ -276,7 +384,7 @@ void TavrineHost_Notify(void) {
 
 int TavrineHost_GetDisplayProperties(TavrineDisplayProperties *out) {
     if (out == nullptr) return 0;
-    *out = g_source.props;
+    *out = g_view.props;
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,121 +14,16 @@
 #include <vector>
 
 #include "platform/fbdev_device.h"
+#include "support/fake_framebuffer.h"
 #include "support/guarded_display.h"
+#include "support/scene.h"
 #include "tavrine.h"
 #include "tavrine_host.h"
 
-using tavrine::platform::FramebufferDevice;
 using tavrine::platform::SetFramebufferDevice;
-using tavrine_test::GuardedDisplay;
+using namespace tavrine_test;
 
 namespace {
-
-constexpr int kFirstDescriptor = 40;
-
-// A frame-buffer device in memory. Each failure field, when nonzero, is the errno its call fails
-// with.
-struct FakeDevice {
-    fb_var_screeninfo var{};
-    fb_fix_screeninfo fix{};
-    std::vector<unsigned char> memory;
-    int openFails = 0, varFails = 0, fixFails = 0, mapFails = 0;
-    bool report = false;  // say on stderr when the device is let go
-
-    std::string openedPath;
-    int opens = 0, closes = 0, maps = 0, unmaps = 0;
-    std::vector<int> closed;
-    size_t mappedLength = 0;
-    void *unmappedAddress = nullptr;
-    size_t unmappedLength = 0;
-};
-
-FakeDevice *g_fake = nullptr;
-
-int FakeOpen(const char *path) {
-    if (g_fake->openFails != 0) {
-        errno = g_fake->openFails;
-        return -1;
-    }
-    g_fake->openedPath = path;
-    return kFirstDescriptor + g_fake->opens++;
-}
-
-int FakeGetVariableInfo(int, fb_var_screeninfo *out) {
-    if (g_fake->varFails != 0) {
-        errno = g_fake->varFails;
-        return -1;
-    }
-    *out = g_fake->var;
-    return 0;
-}
-
-int FakeGetFixedInfo(int, fb_fix_screeninfo *out) {
-    if (g_fake->fixFails != 0) {
-        errno = g_fake->fixFails;
-        return -1;
-    }
-    *out = g_fake->fix;
-    return 0;
-}
-
-// Like the kernel, refuses a mapping longer than the device's memory.
-void *FakeMap(int, size_t length) {
-    if (g_fake->mapFails != 0 || length > g_fake->memory.size()) {
-        errno = g_fake->mapFails != 0 ? g_fake->mapFails : EINVAL;
-        return MAP_FAILED;
-    }
-    ++g_fake->maps;
-    g_fake->mappedLength = length;
-    return g_fake->memory.data();
-}
-
-int FakeUnmap(void *address, size_t length) {
-    ++g_fake->unmaps;
-    g_fake->unmappedAddress = address;
-    g_fake->unmappedLength = length;
-    if (g_fake->report) std::fprintf(stderr, "unmapped %zu bytes\n", length);
-    return 0;
-}
-
-int FakeClose(int fd) {
-    ++g_fake->closes;
-    g_fake->closed.push_back(fd);
-    if (g_fake->report) std::fprintf(stderr, "closed %d\n", fd);
-    return 0;
-}
-
-constexpr FramebufferDevice kFakeDevice = {
-    .open = FakeOpen,
-    .getVariableInfo = FakeGetVariableInfo,
-    .getFixedInfo = FakeGetFixedInfo,
-    .map = FakeMap,
-    .unmap = FakeUnmap,
-    .close = FakeClose,
-};
-
-// A width x height screen of 16-bit pixels, `lineLength` bytes a line, in the given layout.
-FakeDevice MakeDevice(uint32_t width, uint32_t height, uint32_t lineLength, bool is565) {
-    FakeDevice d;
-    d.var.xres = d.var.xres_virtual = width;
-    d.var.yres = d.var.yres_virtual = height;
-    d.var.bits_per_pixel = 16;
-    d.var.red = {is565 ? 11u : 10u, 5, 0};
-    d.var.green = {5, is565 ? 6u : 5u, 0};
-    d.var.blue = {0, 5, 0};
-    d.fix.type = FB_TYPE_PACKED_PIXELS;
-    d.fix.visual = FB_VISUAL_TRUECOLOR;
-    d.fix.line_length = lineLength;
-    d.fix.smem_len = lineLength * height;
-    d.memory.assign(d.fix.smem_len, 0xEE);
-    return d;
-}
-
-uint16_t PixelAtByte(const FakeDevice &d, size_t offset) {
-    uint16_t value;
-    std::memcpy(&value, d.memory.data() + offset, sizeof value);
-    return value;
-}
 
 class FramebufferSource : public testing::Test {
   protected:
@@ -242,9 +138,48 @@ TEST_F(FramebufferSource, RefusesWhatItCannotDrawAndKeepsThePreviousDisplay) {
          "/dev/fb9: not a frame-buffer device: Inappropriate ioctl for device"},
         {"no fixed information", [](FakeDevice &d) { d.fixFails = EINVAL; },
          "/dev/fb9: not a frame-buffer device: Invalid argument"},
-        {"32 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 32; },
-         "32 bits per pixel; only 16-bit displays can be drawn"},
-        {"8 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 8; }, "8 bits per pixel"},
+        {"32 bits with 16-bit fields", [](FakeDevice &d) { d.var.bits_per_pixel = 32; },
+         "32-bit layout red 11:5 green 5:6 blue 0:5 (offset:length) is not three separate 8-bit "
+         "colour fields"},
+        {"8 bits", [](FakeDevice &d) { d.var.bits_per_pixel = 8; },
+         "8 bits per pixel; only 16-, 24- and 32-bit displays can be drawn"},
+        {"10-bit fields",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 20, 10, 0, -1});
+             d.var.red.length = d.var.green.length = d.var.blue.length = 10;
+         },
+         "32-bit layout red 20:10 green 10:10 blue 0:10"},
+        {"fields on top of each other",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 8, 8, 0, -1});
+         },
+         "red 8:8 green 8:8 blue 0:8 (offset:length) is not three separate 8-bit colour fields"},
+        {"a field past the pixel",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 30, {24, 24, 8, 0, -1});
+         },
+         "24-bit layout red 24:8"},
+        {"alpha over red",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 16, 8, 0, 16});
+         },
+         "not three separate 8-bit colour fields"},
+        {"32-bit lines not whole words",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 42, {32, 16, 8, 0, -1});
+         },
+         "a line length of 42 bytes cannot hold 10 32-bit pixels"},
+        {"short 24-bit lines",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 29, {24, 16, 8, 0, -1});
+         },
+         "a line length of 29 bytes cannot hold 10 24-bit pixels"},
+        {"32-bit memory starting mid-word",
+         [](FakeDevice &d) {
+             d = MakeWideDevice(10, 6, 40, {32, 16, 8, 0, -1});
+             d.fix.smem_start = 0x10002;
+         },
+         "not aligned for 32-bit pixels"},
         {"planes", [](FakeDevice &d) { d.fix.type = FB_TYPE_PLANES; },
          "not packed direct-colour pixels (type 1, visual 2)"},
         {"palette", [](FakeDevice &d) { d.fix.visual = FB_VISUAL_PSEUDOCOLOR; },
@@ -350,6 +285,277 @@ TEST_F(FramebufferSource, IsLetGoAtExit) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "unmapped 144 bytes\nclosed 40\n");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kWidth = 40, kHeight = 30;
+
+// A 40x30 device in `fields`' layout (16 bits: 5-6-5), lines padded by 8 bytes.
+FakeDevice SceneDevice(const WideFields &fields) {
+    const uint32_t line = kWidth * (fields.bits / 8) + 8;
+    return fields.bits == 16 ? MakeDevice(kWidth, kHeight, line, true)
+                             : MakeWideDevice(kWidth, kHeight, line, fields);
+}
+
+constexpr WideFields k565 = {16, 11, 5, 0, -1};
+
+// What the device should hold at (x, y) of a screen starting at `screen` for a 16-bit pixel.
+uint32_t ScreenPixel(const FakeDevice &d, size_t screen, uint32_t x, uint32_t y) {
+    const uint32_t bytes = d.var.bits_per_pixel / 8;
+    const size_t at = screen + size_t(y) * d.fix.line_length + size_t(x) * bytes;
+    return bytes == 2 ? PixelAtByte(d, at) : WidePixelAtByte(d, at, bytes);
+}
+
+// Whether the screen at `screen` shows `plain` (the scene on a memory display) as the device's
+// layout has it; the first difference otherwise.
+testing::AssertionResult ShowsScene(const FakeDevice &d, size_t screen,
+                                    const std::vector<uint16_t> &plain, uint32_t format,
+                                    const WideFields &fields) {
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint16_t pixel = plain[y * kWidth + x];
+            const uint32_t want =
+                fields.bits == 16 ? pixel : ExpectedWidePixel(pixel, format, fields);
+            const uint32_t got = ScreenPixel(d, screen, x, y);
+            if (got != want) {
+                return testing::AssertionFailure()
+                       << "at (" << x << ", " << y << ") the device has " << std::hex << got
+                       << ", not " << want;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Every byte of the device's memory outside the screens' pixels is as the device came.
+bool PaddingUntouched(const FakeDevice &d) {
+    const uint32_t bytes = d.var.bits_per_pixel / 8;
+    for (size_t i = 0; i < d.memory.size(); ++i) {
+        const bool pixel = i % d.fix.line_length < kWidth * bytes;
+        if (!pixel && d.memory[i] != 0xEE) return false;
+    }
+    return true;
+}
+
+// 24- and 32-bit screens in every field order: the application draws 16-bit pixels, and when the
+// frame ends they are widened into the device's layout, and not before.
+TEST_F(FramebufferSource, WidensDeepScreensInEveryFieldOrder) {
+    const struct {
+        const char *what;
+        WideFields fields;
+        const char *name;
+        uint32_t format;
+    } cases[] = {
+        {"XRGB8888", {32, 16, 8, 0, -1}, "fbdev:/dev/fb0", TAVRINE_FORMAT_565},
+        {"ARGB8888", {32, 16, 8, 0, 24}, "fbdev", TAVRINE_FORMAT_565},
+        {"XBGR8888", {32, 0, 8, 16, -1}, "fbdev:/dev/fb0:555", TAVRINE_FORMAT_555},
+        {"ABGR8888", {32, 0, 8, 16, 24}, "fbdev:565", TAVRINE_FORMAT_565},
+        {"RGBX8888", {32, 24, 16, 8, -1}, "fbdev:555", TAVRINE_FORMAT_555},
+        {"RGB888", {24, 16, 8, 0, -1}, "fbdev", TAVRINE_FORMAT_565},
+        {"BGR888", {24, 0, 8, 16, -1}, "fbdev:/dev/fb0:555", TAVRINE_FORMAT_555},
+    };
+    for (const auto &c : cases) {
+        const std::vector<uint16_t> plain = PlainScene(kWidth, kHeight, c.format);
+        FakeDevice fake = SceneDevice(c.fields);
+        g_fake = &fake;
+        ASSERT_EQ(TavrineHost_UseDisplay(c.name), 1) << c.what << ": " << TavrineHost_LastError();
+        TavrineDisplayProperties p{};
+        ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+        EXPECT_EQ(p.width, kWidth) << c.what;
+        EXPECT_EQ(p.height, kHeight) << c.what;
+        EXPECT_EQ(p.xPitch, 2) << c.what;
+        EXPECT_EQ(p.yPitch, int32_t(2 * kWidth)) << c.what;
+        EXPECT_EQ(p.bitsPerPixel, 16) << c.what;
+        EXPECT_EQ(p.formatFlags, c.format) << c.what;
+
+        uint16_t *s = nullptr;
+        Tavrine_BeginDraw(&s);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s < reinterpret_cast<uint16_t *>(fake.memory.data()) ||
+                    s >= reinterpret_cast<uint16_t *>(fake.memory.data() + fake.memory.size()))
+            << c.what << ": the 16-bit frame is not the device's memory";
+        DrawScene(s);
+        EXPECT_EQ(std::count(fake.memory.begin(), fake.memory.end(), 0xEE),
+                  ptrdiff_t(fake.memory.size()))
+            << c.what << ": nothing reaches the device before the frame ends";
+        Tavrine_EndDraw(&s, 0);
+        EXPECT_TRUE(ShowsScene(fake, 0, plain, c.format, c.fields)) << c.what;
+        EXPECT_TRUE(PaddingUntouched(fake)) << c.what;
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+        EXPECT_EQ(fake.unmaps, 1) << c.what;
+        EXPECT_EQ(fake.closes, 1) << c.what;
+    }
+}
+
+// With room for two screens and a driver that pans, each frame is drawn (or widened) off screen
+// and panned to when it ends, whichever screen was showing at first.
+TEST_F(FramebufferSource, FlipsBetweenTwoScreens) {
+    for (const WideFields &fields : {k565, WideFields{32, 16, 8, 0, -1}}) {
+        for (uint32_t startY : {0u, kHeight}) {
+            const std::vector<uint16_t> frames[2] = {
+                PlainScene(kWidth, kHeight, TAVRINE_FORMAT_565, 0),
+                PlainScene(kWidth, kHeight, TAVRINE_FORMAT_565, 1)};
+            FakeDevice fake = SceneDevice(fields);
+            GiveTwoScreens(fake);
+            fake.var.yoffset = startY;
+            g_fake = &fake;
+            const std::string label =
+                std::to_string(fields.bits) + " bits from y " + std::to_string(startY);
+            ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1)
+                << label << ": " << TavrineHost_LastError();
+            const size_t screenBytes = size_t(kHeight) * fake.fix.line_length;
+            std::vector<uint32_t> panned;
+            for (uint32_t frame = 0; frame < 4; ++frame) {
+                const uint32_t hiddenY = fake.var.yoffset == 0 ? kHeight : 0;
+                uint16_t *s = nullptr;
+                Tavrine_BeginDraw(&s);
+                if (fields.bits == 16) {
+                    EXPECT_EQ(reinterpret_cast<unsigned char *>(s),
+                              fake.memory.data() + (hiddenY == 0 ? 0 : screenBytes))
+                        << label << ", frame " << frame;
+                }
+                DrawScene(s, frame % 2);
+                Tavrine_EndDraw(&s, 0);
+                panned.push_back(hiddenY);
+                EXPECT_EQ(fake.panned, panned) << label;
+                EXPECT_TRUE(ShowsScene(fake, hiddenY == 0 ? 0 : screenBytes, frames[frame % 2],
+                                       TAVRINE_FORMAT_565, fields))
+                    << label << ", frame " << frame;
+            }
+            EXPECT_EQ(fake.shows, "pppp") << label;
+            EXPECT_TRUE(PaddingUntouched(fake)) << label;
+            ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+        }
+    }
+}
+
+// Without room for a second screen, or without a driver that pans to it, frames are drawn where
+// they are seen, as on any single screen.
+TEST_F(FramebufferSource, KeepsToOneScreenWhereItCannotFlip) {
+    const struct {
+        const char *what;
+        std::function<void(FakeDevice &)> spoil;
+    } cases[] = {
+        {"no panning", [](FakeDevice &d) { d.fix.ypanstep = 0; }},
+        {"pans in steps the screen is not a multiple of",
+         [](FakeDevice &d) { d.fix.ypanstep = 7; }},
+        {"a virtual screen one line short", [](FakeDevice &d) { d.var.yres_virtual -= 1; }},
+        {"memory a byte short of the second screen's last pixel",
+         [](FakeDevice &d) {
+             const uint32_t rowBytes = d.var.xres * d.var.bits_per_pixel / 8;
+             d.fix.smem_len = (2 * d.var.yres - 1) * d.fix.line_length + rowBytes - 1;
+         }},
+    };
+    for (const WideFields &fields : {k565, WideFields{24, 16, 8, 0, -1}}) {
+        for (const auto &c : cases) {
+            const std::vector<uint16_t> plain = PlainScene(kWidth, kHeight, TAVRINE_FORMAT_565);
+            FakeDevice fake = SceneDevice(fields);
+            GiveTwoScreens(fake);
+            c.spoil(fake);
+            g_fake = &fake;
+            ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << c.what;
+            for (uint32_t frame = 0; frame < 2; ++frame) {
+                uint16_t *s = nullptr;
+                Tavrine_BeginDraw(&s);
+                if (fields.bits == 16) {
+                    EXPECT_EQ(reinterpret_cast<unsigned char *>(s), fake.memory.data()) << c.what;
+                }
+                DrawScene(s);
+                Tavrine_EndDraw(&s, 0);
+            }
+            EXPECT_EQ(fake.shows, "") << c.what;
+            EXPECT_TRUE(ShowsScene(fake, 0, plain, TAVRINE_FORMAT_565, fields)) << c.what;
+            ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+        }
+    }
+}
+
+// A driver that reports two screens but then refuses to pan gets the frame copied to the screen
+// it shows, and every later frame drawn there.
+TEST_F(FramebufferSource, GoesOnWithOneScreenWhenThePanFails) {
+    for (const WideFields &fields : {k565, WideFields{32, 16, 8, 0, -1}}) {
+        const std::vector<uint16_t> frames[2] = {
+            PlainScene(kWidth, kHeight, TAVRINE_FORMAT_565, 0),
+            PlainScene(kWidth, kHeight, TAVRINE_FORMAT_565, 1)};
+        FakeDevice fake = SceneDevice(fields);
+        GiveTwoScreens(fake);
+        fake.panFails = EINVAL;
+        g_fake = &fake;
+        ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1);
+        for (uint32_t frame = 0; frame < 3; ++frame) {
+            uint16_t *s = nullptr;
+            Tavrine_BeginDraw(&s);
+            if (fields.bits == 16 && frame > 0) {
+                EXPECT_EQ(reinterpret_cast<unsigned char *>(s), fake.memory.data()) << frame;
+            }
+            DrawScene(s, frame % 2);
+            Tavrine_EndDraw(&s, 0);
+            EXPECT_TRUE(ShowsScene(fake, 0, frames[frame % 2], TAVRINE_FORMAT_565, fields))
+                << fields.bits << " bits, frame " << frame;
+        }
+        EXPECT_EQ(fake.shows, "");
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+    }
+}
+
+// Frames wait for vertical blank where the application asks and the driver can, before the pan
+// that shows them; where the driver cannot, they are shown as before.
+TEST_F(FramebufferSource, WaitsForVerticalBlankWhereAskedAndPossible) {
+    const struct {
+        const char *what;
+        bool twoScreens;
+        int vsyncFails;
+        bool byName;        // asked for with ":vsync" rather than TavrineHost_SetVsync
+        int result;         // of TavrineHost_SetVsync(1)
+        const char *shows;  // the first 'v' is the check made when asked
+    } cases[] = {
+        {"flipped, asked by name", true, 0, true, 1, "vvpvp"},
+        {"flipped, asked by call", true, 0, false, 1, "vvpvp"},
+        {"one screen", false, 0, false, 1, "vvv"},
+        {"no vsync in the driver, by name", true, ENOTTY, true, 0, "pp"},
+        {"no vsync in the driver, by call", false, ENOTTY, false, 0, ""},
+    };
+    for (const auto &c : cases) {
+        FakeDevice fake = SceneDevice(k565);
+        if (c.twoScreens) GiveTwoScreens(fake);
+        fake.vsyncFails = c.vsyncFails;
+        g_fake = &fake;
+        if (c.byName) {
+            ASSERT_EQ(TavrineHost_UseDisplay("fbdev:/dev/fb0:vsync"), 1) << c.what;
+            EXPECT_STREQ(TavrineHost_LastError(), "") << c.what;
+        } else {
+            ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << c.what;
+            EXPECT_EQ(TavrineHost_SetVsync(1), c.result) << c.what;
+            const std::string error = TavrineHost_LastError();
+            EXPECT_EQ(error, c.result == 1 ? ""
+                                           : "fbdev: /dev/fb0: the driver cannot wait for "
+                                             "vertical blank: Inappropriate ioctl for device")
+                << c.what;
+        }
+        DrawSceneFrame();
+        DrawSceneFrame();
+        EXPECT_EQ(fake.shows, c.shows) << c.what;
+        // Asked no longer, frames are shown as they come.
+        EXPECT_EQ(TavrineHost_SetVsync(0), 0) << c.what;
+        EXPECT_STREQ(TavrineHost_LastError(), "") << c.what;
+        const std::string before = fake.shows;
+        DrawSceneFrame();
+        EXPECT_EQ(fake.shows, before + (c.twoScreens ? "p" : "")) << c.what;
+        ASSERT_EQ(TavrineHost_UseMemoryDisplay(2, 2, TAVRINE_FORMAT_565), 1);
+    }
+}
+
+// A display that no device shows has no vertical blank to wait for, and says so.
+TEST_F(FramebufferSource, MemoryDisplaysCannotWaitForVerticalBlank) {
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(4, 4, TAVRINE_FORMAT_565), 1);
+    EXPECT_EQ(TavrineHost_SetVsync(1), 0);
+    EXPECT_STREQ(TavrineHost_LastError(),
+                 "vsync: only frame-buffer and DRM devices wait for vertical blank");
+    EXPECT_EQ(TavrineHost_SetVsync(0), 0);
+    EXPECT_STREQ(TavrineHost_LastError(), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 #include "tavrine_host.h"
@@ -49,12 +50,46 @@ bool EnvironmentDisplay(DisplayChoice &out, std::string &where, std::string &dev
     const std::string_view name = value;
     const bool accepted = TavrineHost_LastError()[0] == '\0';
     device.clear();
-    if (accepted && name == "fbdev") {
-        device = "/dev/fb0";
-    } else if (accepted && name.substr(0, 6) == "fbdev:") {
-        device = name.substr(6);
+    if (accepted && (name.substr(0, 5) == "fbdev" || name.substr(0, 3) == "drm")) device = name;
+    out.device = device;
+    where = device.empty() ? "memory display" : device;
+    return true;
+}
+
+bool ParseDisplaySource(const std::string &text, DisplayChoice &out, std::string &error) {
+    const std::string_view name = text;
+    for (std::string_view device : {"fbdev", "drm"}) {
+        if (name.substr(0, device.size()) == device &&
+            (name.size() == device.size() || name[device.size()] == ':')) {
+            out = DisplayChoice{};
+            out.device = text;
+            return true;
+        }
     }
-    where = device.empty() ? "memory display" : "frame buffer " + device;
+    // A memory display, turned when the name ends in a rotation.
+    constexpr std::string_view kRotate = ":rotate=";
+    const size_t turn = name.find(kRotate);
+    DisplayChoice d;
+    if (turn != std::string_view::npos) {
+        std::string_view degrees = name.substr(turn + kRotate.size());
+        const auto [end, failed] =
+            std::from_chars(degrees.data(), degrees.data() + degrees.size(), d.rotation);
+        if (failed != std::errc() || end != degrees.data() + degrees.size() || degrees.empty() ||
+            d.rotation % 90 != 0 || d.rotation >= 360) {
+            error = "\"" + text + "\": the rotation is 0, 90, 180 or 270 degrees";
+            return false;
+        }
+    }
+    const uint32_t rotation = d.rotation;
+    if (!ParseDisplayOption(std::string(name.substr(0, turn)), d, error)) {
+        error =
+            "\"" + text +
+            "\" is not WIDTHxHEIGHT:565 or WIDTHxHEIGHT:555 (e.g. 320x240:565) with an optional "
+            ":rotate=90|180|270, nor fbdev[:PATH][:OPTION]... or drm[:PATH][:OPTION]...";
+        return false;
+    }
+    d.rotation = rotation;
+    out = d;
     return true;
 }
 

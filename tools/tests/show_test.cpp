@@ -307,7 +307,8 @@ TEST_F(ShowTest, TakesTheDisplayThatTavrineDisplayNames) {
          320,
          TAVRINE_FORMAT_565,
          "tavrine: TAVRINE_DISPLAY=\"bogus\" is not a usable display (not memory:WIDTHxHEIGHT:565 "
-         "or :555, fbdev or fbdev:/dev/fbN); using memory:240x320:565\n"},
+         "or :555, fbdev[:/dev/fbN] or drm[:/dev/dri/cardN], with options such as :rotate=90); "
+         "using memory:240x320:565\n"},
     };
     for (const auto &c : cases) {
         std::string command = c.environment + " " TAVRINE_SHOW " --out shown.png small.bmp";
