@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's Installing commands as they stand there, on a copy of this tree, as on a
 # machine with only a compiler, CMake and libpng: the configure step is kept from finding
-# GoogleTest, Google Benchmark and pkg-config (so SDL2 too). The prefix is the README's
+# GoogleTest, Google Benchmark, pkg-config (so SDL2 too) and the kernel's DRM headers. The prefix is the README's
 # $HOME/.local, with HOME pointing into a scratch directory. Then, with no LD_LIBRARY_PATH or any
 # other variable of Tavrine's, the installed tavrine-demo and tavrine-show run, and the README's C
 # example is built and run with the README's commands.
@@ -32,7 +32,8 @@ mkdir "$work/home"
 cmake() {
   if [ "${1:-}" = -S ]; then
     command cmake "$@" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-      -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+      -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+      -DCMAKE_IGNORE_PATH="/usr/include/libdrm;/usr/include/drm"
   else
     command cmake "$@"
   fi
@@ -48,6 +49,8 @@ run_clean() {
   fail "the README's build and install commands failed"
 }
 grep -q "SDL2 not found" "$work/build.log" || fail "the configure step did not say that SDL2 is absent"
+grep -q "DRM headers .* were not found" "$work/build.log" ||
+  fail "the configure step did not say that the DRM headers are absent"
 prefix=$work/home/.local
 [ -x "$prefix/bin/tavrine-demo" ] && [ -x "$prefix/bin/tavrine-show" ] ||
   fail "the tools were not installed in $prefix/bin"

@@ -83,7 +83,8 @@ TEST(DrmDevice, RefusesWhatIsNotACard) {
         const char *reason;
     } cases[] = {
         {"/nonexistent/card0", "drm: /nonexistent/card0: cannot open: No such file or directory"},
-        {"/dev/null", "drm: /dev/null: not a DRM card: Inappropriate ioctl for device"},
+        // The system's reason follows; an emulator may give another errno than the kernel.
+        {"/dev/null", "drm: /dev/null: not a DRM card: "},
         {"/", "drm: /: cannot open: Is a directory"},
         {"", "drm: no device path given"},
     };
@@ -92,7 +93,8 @@ TEST(DrmDevice, RefusesWhatIsNotACard) {
         ASSERT_TRUE(d.Install());
         for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
             EXPECT_EQ(TavrineHost_UseDrmDevice(c.path, format), 0) << c.path;
-            EXPECT_STREQ(TavrineHost_LastError(), c.reason);
+            EXPECT_EQ(std::string(TavrineHost_LastError()).rfind(c.reason, 0), 0u)
+                << TavrineHost_LastError();
             TavrineDisplayProperties p{};
             ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
             EXPECT_EQ(p.width, 6u) << c.path;

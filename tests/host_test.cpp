@@ -149,8 +149,8 @@ TEST_F(Host, EnvironmentChoosesTheDisplayAtLoad) {
          "fbdev: \"fast\" is not an option (rotate=90|180|270, 565, 555, vsync)"},
         {"drm:/nonexistent/card0", "240 320 2 480 16 128\n",
          "drm: /nonexistent/card0: cannot open: No such file or directory"},
-        {"drm:/dev/null:555", "240 320 2 480 16 128\n",
-         "drm: /dev/null: not a DRM card: Inappropriate ioctl for device"},
+        // The system's reason follows; an emulator may give another errno than the kernel.
+        {"drm:/dev/null:555", "240 320 2 480 16 128\n", "drm: /dev/null: not a DRM card: "},
         {"drm:", "240 320 2 480 16 128\n", "drm: no device path given"},
         {"drmcard", "240 320 2 480 16 128\n", "not memory:"},
     };

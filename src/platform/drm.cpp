@@ -3,6 +3,7 @@
 // flipped to at vertical blank. A card that takes no 16-bit buffer gets XRGB8888 ones, into which
 // a 16-bit frame is widened as for frame-buffer devices. What the card was showing is put back when
 // the display is let go.
+#if TAVRINE_HAVE_DRM
 #include <drm.h>
 #include <drm_fourcc.h>
 #include <drm_mode.h>
@@ -561,3 +562,20 @@ bool MakeDrmSource(const char *path, const DeviceOptions &options, DisplaySource
 }
 
 }  // namespace tavrine::platform
+
+#else  // built without the kernel's DRM headers
+
+#include "platform/display_source.h"
+
+namespace tavrine::platform {
+
+bool MakeDrmSource(const char *, const DeviceOptions &, DisplaySource &) {
+    SetHostError(
+        "drm: this build of the library has no DRM/KMS displays (it was made without the "
+        "kernel's DRM headers)");
+    return false;
+}
+
+}  // namespace tavrine::platform
+
+#endif
