@@ -1,4 +1,4 @@
-// Tavrine's pixels, clear and spans, in the checked modes an application starts in: solid, and
+// Tavrine's pixels, clear and spans, in the clipped modes an application starts in: solid, and
 // blended at alpha 128.
 #include "bench_support.h"
 

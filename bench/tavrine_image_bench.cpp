@@ -1,4 +1,4 @@
-// Tavrine's loaders drawing a display-sized BMP and PCX file, in the checked solid mode an
+// Tavrine's loaders drawing a display-sized BMP and PCX file, in the clipped solid mode an
 // application starts in.
 #include "bench_support.h"
 

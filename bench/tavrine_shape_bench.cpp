@@ -1,4 +1,4 @@
-// Tavrine's lines, circles and text, solid and blended at alpha 128, in the checked modes an
+// Tavrine's lines, circles and text, solid and blended at alpha 128, in the clipped modes an
 // application starts in.
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace bench {
 namespace {
 
 // Circles far larger than the display, whose arc runs through its middle at 45 degrees: the
-// checked modes walk only the passes that can land, so one costs about what a circle of the
+// clipped modes walk only the passes that can land, so one costs about what a circle of the
 // display's size does, not the billions of passes of its whole walk.
 struct HugeCircle {
     const char *op;

@@ -18,7 +18,7 @@ enum Op : uint8_t {
     kEndDraw,      // one byte: meter flag -1, 0 or 1 (a drawn meter reads four bytes of ticks)
     kNotify,       // nothing: a load notification
     kLine,         // x0, y0, x1, y1, colour
-    kCircle,       // cx, cy, radius, colour; unchecked, the radius is two bytes, then cx and cy
+    kCircle,       // cx, cy, radius, colour; direct, the radius is two bytes, then cx and cy
     kPrintString,  // one byte: length (mod 33); the characters; x, y, colour
     kOpCount
 };

@@ -1,8 +1,8 @@
 // Fuzz target for the drawing calls. The input chooses a display (size, format, layout) and then a
-// sequence of calls. In the bounds-checked modes every coordinate may be anything at all; in the
-// unchecked modes they are kept on the display, as the caller must. Whatever the sequence, nothing
+// sequence of calls. In the clipped modes every coordinate may be anything at all; in the
+// direct modes they are kept on the display, as the caller must. Whatever the sequence, nothing
 // outside the display's pixels may change: the guard pages fault at once and the canaries are
-// checked at the end. Pixel reads are checked too: off the display in a checked mode they leave
+// checked at the end. Pixel reads are checked too: off the display in a clipped mode they leave
 // their outputs alone, on it they return the pixel stored at (x, y).
 #include <algorithm>
 #include <cstddef>
@@ -58,7 +58,7 @@ class Session {
     static uint64_t SpanLength(uint32_t a, uint32_t b) {
         return uint64_t(std::max(a, b)) - std::min(a, b) + 1;
     }
-    // A checked line is cut to the display before it is walked, except on a display more than
+    // A clipped line is cut to the display before it is walked, except on a display more than
     // 2^31 pixels a side, which takes some negative coordinates too and is walked in full.
     uint64_t LineCost(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
         const int64_t dx = int64_t(int32_t(x1)) - int32_t(x0);
@@ -68,11 +68,11 @@ class Session {
         return side > (uint64_t(1) << 31) ? steps : std::min(steps, side);
     }
 
-    // A coordinate on the x or y axis: anything in a checked mode, on the display otherwise.
+    // A coordinate on the x or y axis: anything in a clipped mode, on the display otherwise.
     uint32_t X() { return Coordinate(d_.width()); }
     uint32_t Y() { return Coordinate(d_.height()); }
     uint32_t Coordinate(uint32_t extent) {
-        return checked_ ? tavrine_fuzz::WildCoordinate(in_, extent)
+        return clipped_ ? tavrine_fuzz::WildCoordinate(in_, extent)
                         : tavrine_fuzz::InsideCoordinate(in_, extent);
     }
 
@@ -81,7 +81,7 @@ class Session {
             case kSetDrawMode: {
                 const int32_t mode = int32_t(in_.U32());
                 Tavrine_SetDrawMode(mode);
-                checked_ = (mode & DM_CLIP) != 0;
+                clipped_ = (mode & DM_CLIP) != 0;
                 break;
             }
             case kSetAlpha:
@@ -125,14 +125,15 @@ class Session {
                 }
                 break;
             case kEndDraw: {
-                // The meter is drawn unchecked over the top rows; the caller's mode comes back.
+                // The meter is drawn in a direct mode over the top rows; the caller's mode comes
+                // back.
                 const int32_t meter = int32_t(in_.U8() % 3) - 1;
                 if (Spend(meter != 0 ? Product(4, d_.width()) : 1)) Tavrine_EndDraw(&frame_, meter);
                 break;
             }
             case kNotify:
                 TavrineHost_Notify();
-                checked_ = true;
+                clipped_ = true;
                 break;
             case kLine: {
                 const uint32_t x0 = X(), y0 = Y(), x1 = X(), y1 = Y();
@@ -152,13 +153,13 @@ class Session {
         }
     }
 
-    // In the checked modes centre and radius are wild: the walk of a checked circle skips the
-    // passes that cannot reach the display, whatever the radius. In the unchecked modes the whole
+    // In the clipped modes centre and radius are wild: the walk of a clipped circle skips the
+    // passes that cannot reach the display, whatever the radius. In the direct modes the whole
     // circle lies on the display.
     void Circle() {
         uint32_t cx, cy, radius;
         uint64_t cost;
-        if (checked_) {
+        if (clipped_) {
             cx = X();
             cy = Y();
             const uint64_t w = d_.width(), h = d_.height();
@@ -180,14 +181,14 @@ class Session {
     }
 
     // Any bytes at all, each character a 6 x 5 cell whose set pixels lie in its first five
-    // columns. In the unchecked modes the string is cut to what fits on the display.
+    // columns. In the direct modes the string is cut to what fits on the display.
     void PrintString() {
         char text[kMaxText + 1] = {};
         size_t length = in_.U8() % (kMaxText + 1);
         for (size_t i = 0; i < length; ++i)
             text[i] = char(in_.U8());
         uint32_t x, y;
-        if (checked_) {
+        if (clipped_) {
             x = X();
             y = Y();
         } else {
@@ -202,7 +203,7 @@ class Session {
         if (Spend(25 * uint64_t(length) + 1)) Tavrine_PrintString(surface_, text, x, y, r, g, b);
     }
 
-    // Off the display in a checked mode the outputs stay as they were; on it they hold the
+    // Off the display in a clipped mode the outputs stay as they were; on it they hold the
     // pixel's fields at the top of their bytes.
     void GetPixel(uint32_t x, uint32_t y) {
         constexpr unsigned char kUntouched = 0x5B;
@@ -225,7 +226,7 @@ class Session {
     FuzzInput &in_;
     uint16_t *surface_;
     uint16_t *frame_;
-    bool checked_ = true;  // the mode after a load notification
+    bool clipped_ = true;  // the mode after a load notification
     uint64_t budget_ = kPixelBudget;
 };
 

@@ -51,7 +51,7 @@ class FuzzInput {
     size_t pos_ = 0;
 };
 
-// How the next bytes encode a coordinate of a checked mode.
+// How the next bytes encode a coordinate of a clipped mode.
 enum WildKind : uint8_t {
     kWildSmall,      // one byte: 0 to 255
     kWildFarEdge,    // one byte d: extent - 1 - d, the far edge and inward (wrapping below zero)
@@ -84,7 +84,7 @@ TAVRINE_FUZZ_HARNESS inline uint32_t WildCoordinate(FuzzInput &in, uint32_t exte
     }
 }
 
-// A coordinate on an axis `extent` (at least 1) pixels long, for the unchecked modes.
+// A coordinate on an axis `extent` (at least 1) pixels long, for the direct modes.
 TAVRINE_FUZZ_HARNESS inline uint32_t InsideCoordinate(FuzzInput &in, uint32_t extent) {
     return extent <= 0x10000 ? in.U16() % extent : in.U32() % extent;
 }

@@ -82,7 +82,7 @@ class GuardedSurface {
     GuardedSurface(const GuardedSurface &) = delete;
     GuardedSurface &operator=(const GuardedSurface &) = delete;
 
-    // Makes this the library's display (a load notification: checked solid mode again).
+    // Makes this the library's display (a load notification: clipped solid mode again).
     void Install() {
         if (TavrineHost_UseExternalDisplay(&props_, surface(), nullptr, nullptr) != 1) {
             Fail("the library refused the display");

@@ -1,5 +1,5 @@
 // Circle outlines: the plots of the midpoint walk, repeats included, wrapped coordinates, and the
-// clip of the checked modes against the plain walk.
+// clip of the clipped modes against the plain walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ using tavrine_test::DrawOn;
 using tavrine_test::ForEachConfiguration;
 using tavrine_test::GuardedDisplay;
 using tavrine_test::kAllModes;
-using tavrine_test::kCheckedModes;
+using tavrine_test::kClippedModes;
 using tavrine_test::Layout;
 using tavrine_test::PassPoints;
 using tavrine_test::Point;
@@ -247,7 +247,7 @@ TEST_F(Circle, SmallRadiiPlotTheirRepeats) {
         EXPECT_EQ(CirclePlots(10, 10, c.radius), c.plots);
 }
 
-TEST_F(Circle, CheckedModesDropWrappedPoints) {
+TEST_F(Circle, ClippedModesDropWrappedPoints) {
     GuardedDisplay d(16, 16);
     const std::vector<Point> kept = CirclePlotsOn(16, 16, 2, 2, 5);
     const auto counts =
@@ -401,7 +401,7 @@ TEST_F(Circle, UpTo2To30TheWalkIsTheOneWithA32BitTerm) {
 
 // Above 2^30 a 32-bit term would wrap and change the walk: first at radius 2^30 + 43693 (on pass
 // 32770), and from about 2^31 on within the first passes. A small display on the first pass where
-// the 32-bit walk leaves the exact one shows the exact walk, in both checked modes. (The radii are
+// the 32-bit walk leaves the exact one shows the exact walk, in both clipped modes. (The radii are
 // ones whose walk is cheap to follow that far: near 2^32 the display's wrapped rows and columns
 // are a few passes from the start, not a billion.)
 TEST_F(Circle, AboveItTheWalkKeepsTheExactTerm) {
@@ -432,7 +432,7 @@ TEST_F(Circle, AboveItTheWalkKeepsTheExactTerm) {
             };
             const auto want = draw(kExactWalk);
             ASSERT_NE(draw(k32BitWalk), want) << "pass " << pass;
-            for (int32_t mode : kCheckedModes) {
+            for (int32_t mode : kClippedModes) {
                 GuardedDisplay fast(7, 5, TAVRINE_FORMAT_555), plain(7, 5, TAVRINE_FORMAT_555);
                 fast.Fill(0x1234);
                 plain.Fill(0x1234);
@@ -455,7 +455,7 @@ TEST_F(Circle, AboveItTheWalkKeepsTheExactTerm) {
     }
 }
 
-// The checked modes start the walk part-way. A one-pixel display placed on one point of one pass
+// The clipped modes start the walk part-way. A one-pixel display placed on one point of one pass
 // (each of its four kinds of coordinates in turn) must receive exactly the plots the whole walk
 // puts there: that pass's, and any other pass's that coincide with it.
 TEST_F(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
@@ -504,11 +504,11 @@ TEST_F(Circle, ClippedWalkStartsCorrectlyAtEveryPass) {
 }
 
 // Circles of radii up to 2^20, through the display or anywhere, against the plain walk through
-// the checked writers, drawn on top of each other in both checked modes and formats.
+// the clipped writers, drawn on top of each other in both clipped modes and formats.
 TEST_F(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
     constexpr Layout layouts[] = {{41, 29, 2, 82}, {29, 41, -82, 2}};
     std::mt19937 rng(21);
-    ForEachConfiguration(layouts, kCheckedModes, [&](const Configuration &config) {
+    ForEachConfiguration(layouts, kClippedModes, [&](const Configuration &config) {
         const Layout &l = config.layout;
         GuardedDisplay fast = config.Display(), plain = config.Display();
         int drawn = 0;
@@ -538,7 +538,7 @@ TEST_F(Circle, LargeCirclesAgreeWithTheReferenceWalk) {
 }
 
 // Radii up to 2^32 - 1. Walking them in full would take seconds each; these are drawn by the
-// thousand, so the test only finishes if the checked modes skip the passes off the display.
+// thousand, so the test only finishes if the clipped modes skip the passes off the display.
 TEST_F(Circle, HugeRadiiCostOnlyTheirOnScreenPart) {
     // At radius 2^30, centred 2^30 - 20 rows above the display: y stays at the radius while
     // i^2 < radius (the decision term is (i + 1)^2 - radius until then), so the first passes draw

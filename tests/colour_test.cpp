@@ -430,7 +430,7 @@ TEST_F(ColourCalls, OutputsAreWrittenInArgumentOrder) {
     }
 }
 
-// The conversions leave the library as they found it: a blended, checked drawing session with
+// The conversions leave the library as they found it: a blended, clipped drawing session with
 // conversions in between ends exactly like the same session without them.
 TEST_F(ColourCalls, LeaveTheDrawingStateAlone) {
     const auto session = [](bool convert) {

@@ -237,7 +237,7 @@ class Sequence {
   private:
     bool Clipped() const { return (mode_ & DM_CLIP) != 0; }
 
-    // In the checked modes anything at all, edges and wrapped values included; in the unchecked
+    // In the clipped modes anything at all, edges and wrapped values included; in the direct
     // ones the caller keeps to the display.
     uint32_t Coordinate(uint32_t extent) {
         if (!Clipped()) return rng_() % extent;
@@ -254,7 +254,7 @@ class Sequence {
                 return rng_() % extent;
         }
     }
-    // Up to twice the extent beyond either edge in the checked modes.
+    // Up to twice the extent beyond either edge in the clipped modes.
     uint32_t Near(uint32_t extent) {
         if (!Clipped()) return rng_() % extent;
         return uint32_t(int32_t(rng_() % (5 * extent)) - int32_t(2 * extent));
@@ -264,7 +264,7 @@ class Sequence {
     // Only the low 8 bits count, so the high ones are random too.
     uint32_t C() { return uint32_t(rng_()); }
 
-    // Every pixel of the display, whatever the mode: unchecked and solid.
+    // Every pixel of the display, whatever the mode: direct and solid.
     void PlainClear(uint32_t r, uint32_t g, uint32_t b) {
         Tavrine_SetDrawMode(DM_NOCLIP | DM_SOLID);
         for (uint32_t y = 0; y < layout_.h; ++y) {
@@ -275,7 +275,7 @@ class Sequence {
     }
 
     // From the smaller end to the larger. Coordinates past the display are dropped by the
-    // checked writer, so the walk stops there instead of running to 2^32.
+    // clipped writer, so the walk stops there instead of running to 2^32.
     void PlainSpan(bool vertical, uint32_t fixed, uint32_t a, uint32_t b, uint32_t r, uint32_t g,
                    uint32_t bl) {
         const uint32_t lo = std::min(a, b), hi = std::max(a, b);
@@ -292,7 +292,7 @@ class Sequence {
 
     // Two frame starts `period` ticks apart, `elapsed` ticks of drawing, then the meter: rows 0-3
     // black, and a white bar on rows 1 and 2 from x = 1 to elapsed * (W - 2) / period, at most
-    // W - 2, drawn unchecked and solid.
+    // W - 2, drawn direct and solid.
     void Frame() {
         const uint32_t period = 1 + rng_() % 50, elapsed = rng_() % 60;
         uint16_t *unused = nullptr;

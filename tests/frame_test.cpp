@@ -116,7 +116,7 @@ TEST_F(FrameTest, CallersModeIsBackAfterTheSolidUncheckedMeter) {
     EXPECT_EQ(d.at(0, 5), tavrine_test::Rgb565(15, 31, 15));
 }
 
-// The meter is drawn unchecked and solid whatever the caller's mode, and then that mode is back,
+// The meter is drawn direct and solid whatever the caller's mode, and then that mode is back,
 // checked or not, blended or not. Unchecked, a write at x = 240 of row 4 lands on (0, 5).
 TEST_F(FrameTest, EveryCallersModeIsBackAfterTheMeter) {
     for (int32_t mode :

@@ -1,5 +1,5 @@
 // General lines: the walk's pixels and repeats, how coordinates that went below zero are read,
-// and the clip of the checked modes against a plain walk.
+// and the clip of the clipped modes against a plain walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,8 +84,7 @@ struct LineCase {
 void ExpectPlots(GuardedDisplay &d, const LineCase &c, bool clip) {
     const auto counts = CountPlots(
         d, clip, [&](uint16_t *s) { Tavrine_Line(s, c.x0, c.y0, c.x1, c.y1, 255, 255, 255); });
-    EXPECT_TRUE(SamePlots(counts, Tally(c.plots)))
-        << c.what << (clip ? " (checked)" : " (unchecked)");
+    EXPECT_TRUE(SamePlots(counts, Tally(c.plots))) << c.what << (clip ? " (checked)" : " (direct)");
 }
 
 bool OnSigned31(const LineCase &c) {
@@ -189,8 +188,8 @@ TEST_F(Line, HeadToTailChainsPlotEachJointOnce) {
     EXPECT_EQ(cross.at({4, 4}), 2);
 }
 
-// The checked modes clip each line before walking it; that must draw what walking every step
-// through the checked writer draws, blend repeats and all. The unchecked modes walk every step.
+// The clipped modes clip each line before walking it; that must draw what walking every step
+// through the clipped writer draws, blend repeats and all. The direct modes walk every step.
 TEST_F(Line, AgreesWithThePlainWalk) {
     std::mt19937 rng(2024);
     int closedFormChecked = 0;
@@ -240,7 +239,7 @@ TEST_F(Line, AgreesWithThePlainWalk) {
 }
 
 // Lines of up to 2^32 - 1 steps. Walking them in full would take seconds each; these are drawn by
-// the thousand, so the test only finishes if the checked modes skip the steps off the display.
+// the thousand, so the test only finishes if the clipped modes skip the steps off the display.
 TEST_F(Line, WildLinesCostOnlyTheirOnScreenPart) {
     GuardedDisplay d(240, 320);
     std::vector<Point> row5 = Row(0, 239, 5), column7, diagonal;

@@ -245,7 +245,7 @@ TEST_P(Loader, TruncatedFileDrawsWhatItHolds) {
     }
 }
 
-// Larger than the display across, down, or both: in the checked and the unchecked solid mode only
+// Larger than the display across, down, or both: in the checked and the direct solid mode only
 // the part on the display is drawn, and the bytes of the rest are still consumed, so every
 // following row is read from its right place.
 TEST_P(Loader, LargeImageIsClippedAndKeepsItsRowsInPlace) {

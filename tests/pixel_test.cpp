@@ -91,7 +91,7 @@ TEST_F(PixelFormat, UnpackThenPackIsTheIdentityOnEveryPixel) {
     }
 }
 
-// Whether a mode clips shows in a write one past the right edge: unchecked, it lands on the first
+// Whether a mode clips shows in a write one past the right edge: direct, it lands on the first
 // pixel of the next row. Whether it blends shows with alpha 0 over (248, 252, 248).
 struct ModeBehaviour {
     bool clips;
@@ -130,7 +130,7 @@ TEST_F(DrawMode, OnlyTheClipAndAlphaBitsCount) {
     }
 }
 
-TEST_F(DrawMode, CheckedModesIgnoreEveryPixelOffTheDisplay) {
+TEST_F(DrawMode, ClippedModesIgnoreEveryPixelOffTheDisplay) {
     for (int32_t mode : {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA}) {
         GuardedDisplay d(240, 320);
         ASSERT_TRUE(d.Install());

@@ -90,7 +90,7 @@ TEST_F(Span, BlendsEachPixelOnce) {
     }
 }
 
-TEST_F(Span, CheckedModesClampToTheDisplay) {
+TEST_F(Span, ClippedModesClampToTheDisplay) {
     GuardedDisplay d(240, 320);
     ASSERT_TRUE(d.Install());
     Tavrine_HLine(d.surface(), 230, 250, 0, 255, 255, 255);

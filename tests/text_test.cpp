@@ -201,11 +201,11 @@ TEST_F(Text, EveryGlyphIsDrawnAsItsPicture) {
     EXPECT_TRUE(SamePixels(got, want)) << "the whole font in one string";
 }
 
-// The unchecked modes check nothing, text included: a cell past the right or the bottom edge is
+// The direct modes check nothing, text included: a cell past the right or the bottom edge is
 // written where the pitches put it, x * (xPitch / 2) + y * (yPitch / 2) units from the surface,
-// as every other unchecked call writes it. Here that is the padding of the rows (or of the
+// as every other direct call writes it. Here that is the padding of the rows (or of the
 // columns of a rotated display) and the guard after the last row.
-TEST_F(Text, UncheckedModesWriteCellsPastTheEdgeWhereThePitchesPutThem) {
+TEST_F(Text, DirectModesWriteCellsPastTheEdgeWhereThePitchesPutThem) {
     const struct {
         const char *what;
         Layout layout;

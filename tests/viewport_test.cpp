@@ -70,7 +70,7 @@ TEST(Viewport, KeepsEveryCallInside) {
                 {5, 4, 12, 9}, {layout.w - 10, layout.h - 7, 23, 13},  // cut to 10 x 7
             };
             for (const Rect &r : rects) {
-                for (int32_t mode : kCheckedModes) {
+                for (int32_t mode : kClippedModes) {
                     for (int32_t imageMode : kAllModes) {
                         const std::string label =
                             std::to_string(layout.w) + "x" + std::to_string(layout.h) +

@@ -3,8 +3,8 @@
 //
 // Each frame: a clear, a BMP and a PCX image loaded from file, lines, circles, pixels set and
 // read back (a magnifier), hue bars of spans coloured through the HSL and HSV conversions, a
-// blended overlay, text in the built-in font, a border drawn unchecked, and the load meter. Where
-// each goes follows from the display's size (demo_layout.h).
+// blended overlay, text in the built-in font, a border drawn in a direct mode, and the load meter.
+// Where each goes follows from the display's size (demo_layout.h).
 #include <time.h>
 
 #include <algorithm>
@@ -325,7 +325,7 @@ class Scene {
         Tavrine_PrintString(s, status.c_str(), l_.status.x, l_.status.y, 255, 255, 255);
     }
 
-    // The display's edge, drawn unchecked: every pixel of it is known to be on the display.
+    // The display's edge, drawn in a direct mode: every pixel of it is known to be on the display.
     void Border(uint16_t *s) {
         if (d_.width < 2 || d_.height <= kMeterRows) return;
         const uint32_t right = d_.width - 1, bottom = d_.height - 1;

@@ -24,7 +24,7 @@ inline constexpr Layout kLayouts[] = {
 
 inline constexpr uint32_t kFormats[] = {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555};
 
-inline constexpr int32_t kCheckedModes[] = {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA};
+inline constexpr int32_t kClippedModes[] = {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA};
 inline constexpr int32_t kAllModes[] = {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA,
                                         DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA};
 

@@ -1,6 +1,6 @@
 // The fixture of every test that draws. The draw mode and the blend factor belong to the one
 // process-wide state record, so a test that left them changed would decide how the tests after it
-// draw; this puts back what a load leaves (checked solid, blend factor 255) before and after each
+// draw; this puts back what a load leaves (clipped solid, blend factor 255) before and after each
 // test, and the tests themselves need not.
 #pragma once
 

@@ -52,7 +52,7 @@ class GuardedDisplay {
         }
     }
 
-    // Makes this the library's display (a load notification: the mode goes back to checked solid).
+    // Makes this the library's display (a load notification: the mode goes back to clipped solid).
     bool Install() { return TavrineHost_UseExternalDisplay(&props_, surface(), nullptr, nullptr); }
 
     uint16_t *surface() { return memory_.data() + origin_; }

@@ -10,7 +10,7 @@
 namespace tavrine_test {
 
 // The line walk done the plain way: every step plotted with Tavrine_SetPixel, nothing skipped, so
-// in a checked mode the writer drops whatever lands off the display.
+// in a clipped mode the writer drops whatever lands off the display.
 inline void PlainLine(uint16_t *s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t r,
                       uint32_t g, uint32_t b) {
     const int64_t ax = int32_t(x0), ay = int32_t(y0), bx = int32_t(x1), by = int32_t(y1);

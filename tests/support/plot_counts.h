@@ -19,7 +19,7 @@ namespace tavrine_test {
 using Point = std::pair<uint32_t, uint32_t>;  // (x, y)
 using PlotCounts = std::map<Point, int>;
 
-// `draw` gets the surface; `clip` picks the checked or the unchecked blended mode, which is left
+// `draw` gets the surface; `clip` picks the checked or the direct blended mode, which is left
 // set, with the blend factor 0. The display must be 5-6-5.
 template <class Draw>
 PlotCounts CountPlots(GuardedDisplay &d, bool clip, Draw draw) {

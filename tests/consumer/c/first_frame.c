@@ -16,7 +16,7 @@ int main(void) {
         return 1;
     }
     Tavrine_ClearScreen(screen, 0, 0, 255);
-    /* Start-up selects the bounds-checked solid mode: a pixel past the 240-pixel width is dropped.
+    /* Start-up selects the clipped solid mode: a pixel past the 240-pixel width is dropped.
      */
     Tavrine_SetPixel(screen, 239, 319, 255, 0, 0);
     Tavrine_SetPixel(screen, 240, 0, 0, 255, 0);

@@ -61,7 +61,7 @@ int main() {
     for (int frame = 0; frame < kFrames; ++frame) {
         Tavrine_BeginDraw(&screen);
         Tavrine_ClearScreen(screen, 0, 0, 0);
-        // -1 in the caller's arithmetic: the bounds-checked span stops at the right edge.
+        // -1 in the caller's arithmetic: the clipped span stops at the right edge.
         Tavrine_HLine(screen, 0, 0xffffffffu, uint32_t(frame), 255, 255, 0);
         Tavrine_EndDraw(&screen, 0);
     }
