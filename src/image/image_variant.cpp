@@ -71,8 +71,10 @@ BmpDescription Unrecognised(const uint8_t *head, size_t available, uint64_t file
     const uint32_t heightField = Le32(head + 22);
     d.topDown = (heightField >> 31) != 0;
     d.height = d.topDown ? 0u - heightField : heightField;
-    d.bitCount = uint16_t(Le16(head + 28));
-    d.compression = Le32(head + 30);
+    // The header's own account of itself, for those who describe the file.
+    d.os2 = d.infoBytes == kOs2InfoBytes;
+    d.bitCount = uint16_t(Le16(head + (d.os2 ? 24 : 28)));
+    d.compression = d.os2 ? 0 : Le32(head + 30);
     d.complete = true;
     d.rowBytes = StoredRowBytes(d.width, 24);
     const uint32_t offset = Le32(head + 10);

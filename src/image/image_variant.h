@@ -37,6 +37,8 @@ inline constexpr size_t kBmpHeadBytes = 138;
 // The legacy reading: the classic 54 bytes of headers.
 inline constexpr uint32_t kBmpLegacyHeaderBytes = 54;
 
+// For a header off the list, the header's size, bit count and compression are its own (as one
+// who describes the file wants them); the image's size and positions are the legacy reading's.
 struct BmpDescription {
     BmpKind kind = BmpKind::kTooShort;
     uint32_t infoBytes = 0;  // the information header's size field

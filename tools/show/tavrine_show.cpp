@@ -22,7 +22,7 @@ void PrintUsage(std::FILE *to) {
     std::fputs(
         "usage: tavrine-show [--display WxH:565|555] [--out FILE.png] [--window [--scale N]]\n"
         "                    IMAGE.bmp|IMAGE.pcx\n"
-        "Draws a 24-bit BMP or an 8-bit PCX image through Tavrine onto a display of the given\n"
+        "Draws a BMP or PCX image through Tavrine onto a display of the given\n"
         "size and format (default: the image's size, 5-6-5) and writes a PNG of how it looks\n"
         "there: to FILE.png, or to IMAGE.png in the current directory. --window shows it in a\n"
         "window at N times its size (default 2) until the window is closed; it writes a PNG only\n"
@@ -70,6 +70,8 @@ int main(int argc, char **argv) {
     ImageHeader header;
     std::string error;
     if (!ReadImageHeader(image, header, error)) return kShow.Fail(error);
+    for (const std::string &warning : header.warnings)
+        std::fprintf(stderr, "tavrine-show: warning: %s: %s\n", image.c_str(), warning.c_str());
 
     DisplayChoice display{header.width, header.height, TAVRINE_FORMAT_565};
     if (!o.display.empty() && !ParseDisplayOption(o.display, display, error)) {
@@ -101,7 +103,7 @@ int main(int argc, char **argv) {
         error = WriteDisplayPng(o.out, screen, props);
         if (!error.empty()) return kShow.Fail(error);
         std::printf("tavrine-show: %s (%ux%u %s) on a %s display: wrote %s\n", image.c_str(),
-                    unsigned(header.width), unsigned(header.height), KindName(header.kind),
+                    unsigned(header.width), unsigned(header.height), header.variant.c_str(),
                     Describe(display).c_str(), o.out.c_str());
     }
     if (window.IsOpen()) {
