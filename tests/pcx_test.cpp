@@ -547,6 +547,24 @@ TEST(LoadPCX, VariantsWithHugeHeadersStayOnTheDisplayAndEnd) {
     }
 }
 
+TEST(LoadPCX, KindsOffTheListDrawAsEveryFileDidBefore) {
+    std::mt19937 rng(3);
+    const Bytes stream = RandomStream(12, 6, rng);
+    const Bytes data = PcxEncode(stream, 12, &rng);
+    const struct {
+        uint8_t bits, planes, encoding;
+    } cases[] = {{8, 2, 1},  {4, 2, 1}, {2, 2, 0}, {1, 5, 1}, {8, 5, 0},
+                 {16, 1, 1}, {0, 0, 1}, {3, 1, 1}, {8, 0, 0}};
+    for (const auto &c : cases) {
+        PcxSpec spec(c.bits, c.planes, c.encoding, Window(9, 6, 12));
+        spec.endPalette = TestPalette();
+        // ReferencePcx is the reading every file had before the other kinds.
+        ExpectSameAsReferenceEverywhere(
+            PcxVariantFile(spec, data), Tavrine_LoadPCX, ReferencePcx,
+            std::to_string(c.planes) + " planes of " + std::to_string(c.bits) + " bits");
+    }
+}
+
 TEST(LoadPCX, RandomVariantFilesMatchThePlainReading) {
     std::mt19937 rng(1234);
     for (int i = 0; i < 300; ++i) {

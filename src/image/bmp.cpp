@@ -204,8 +204,10 @@ void DrawStoredRows(FileReader &file, const BmpDescription &bmp, const Convert &
     }
 }
 
-void DrawIndexed(FileReader &file, const BmpDescription &bmp, const Palette &palette,
-                 uint16_t *surface) {
+// The decoders of the other variants are kept out of line, so that the 24-bit reading's loop in
+// the loader stays as it was.
+[[gnu::noinline]] void DrawIndexed(FileReader &file, const BmpDescription &bmp,
+                                   const Palette &palette, uint16_t *surface) {
     switch (bmp.bitCount) {
         case 1:
             DrawStoredRows(file, bmp, IndexedPixels<1>{palette}, surface);
@@ -219,7 +221,7 @@ void DrawIndexed(FileReader &file, const BmpDescription &bmp, const Palette &pal
     }
 }
 
-void DrawMasked(FileReader &file, const BmpDescription &bmp, uint16_t *surface) {
+[[gnu::noinline]] void DrawMasked(FileReader &file, const BmpDescription &bmp, uint16_t *surface) {
     const bool alpha = bmp.alpha.bits != 0;
     if (bmp.bitCount == 16) {
         if (alpha) {
@@ -362,8 +364,8 @@ void DecodeRle(ByteStream &in, RleCanvas &canvas) {
     canvas.Flush();
 }
 
-void DrawRle(FileReader &file, const BmpDescription &bmp, const Palette &palette,
-             uint16_t *surface) {
+[[gnu::noinline]] void DrawRle(FileReader &file, const BmpDescription &bmp, const Palette &palette,
+                               uint16_t *surface) {
     RleCanvas canvas(surface, bmp, palette);
     file.SeekTo(bmp.dataAt);
     ByteStream in(file);

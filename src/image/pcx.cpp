@@ -353,8 +353,10 @@ void HeaderPalette(const uint8_t *header, const PcxDescription &pcx, Palette &pa
     }
 }
 
-void DrawOtherKinds(FileReader &file, const PcxDescription &pcx, const uint8_t *header,
-                    uint16_t *surface) {
+// Kept out of line: inlined into the loader, it would crowd the classic kind's decoding loop
+// (measurably: a display-sized PCX took 8% longer to load).
+[[gnu::noinline]] void DrawOtherKinds(FileReader &file, const PcxDescription &pcx,
+                                      const uint8_t *header, uint16_t *surface) {
     if (pcx.width <= 0 || pcx.height <= 0) return;
     Palette palette;
     if (pcx.kind == PcxKind::kIndexed8) {
