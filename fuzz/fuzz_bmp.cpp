@@ -1,24 +1,29 @@
 // Fuzz target for the BMP loader: a display record and a blend factor, then the file (see
-// image_target.h for what is checked).
+// image_target.h for what is checked). What the file is refused for, and the rectangle it may
+// draw in, come from the loaders' own list of variants.
 #include <cstddef>
 #include <cstdint>
 
+#include "image/image_variant.h"
 #include "image_target.h"
 
 namespace {
 
-uint32_t Le32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+tavrine::BmpDescription Describe(const uint8_t *file, size_t size) {
+    return tavrine::DescribeBmp(file, size, size);
 }
 
-// The width at offset 18 and the height at 22; a height with the top bit set is a file stored
-// top row first, |height| rows tall.
-tavrine_fuzz::ImageRect BmpRect(const uint8_t *file, size_t) {
-    const uint32_t height = Le32(file + 22);
-    return {Le32(file + 18), (height >> 31) != 0 ? 0u - height : height};
+bool BmpRefused(const uint8_t *file, size_t size) {
+    return Describe(file, size).kind == tavrine::BmpKind::kTooShort;
 }
 
-constexpr tavrine_fuzz::ImageFormat kBmp = {Tavrine_LoadBMP, 54, BmpRect};
+// The width and height the header gives, a top-down height as |height| rows.
+tavrine_fuzz::ImageRect BmpRect(const uint8_t *file, size_t size) {
+    const tavrine::BmpDescription bmp = Describe(file, size);
+    return {bmp.width, bmp.height};
+}
+
+constexpr tavrine_fuzz::ImageFormat kBmp = {Tavrine_LoadBMP, BmpRefused, BmpRect};
 
 }  // namespace
 

@@ -1,27 +1,32 @@
 // Fuzz target for the PCX loader: a display record and a blend factor, then the file (see
-// image_target.h for what is checked).
+// image_target.h for what is checked). What the file is refused for, and the rectangle it may
+// draw in, come from the loaders' own list of kinds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "image/image_variant.h"
 #include "image_target.h"
 
 namespace {
 
-int32_t Le16(const uint8_t *p) {
-    return int32_t(p[0] | p[1] << 8);
+tavrine::PcxDescription Describe(const uint8_t *file, size_t size) {
+    return tavrine::DescribePcx(file, size, size);
 }
 
-// The window (xmin, ymin, xmax, ymax) at offset 4 gives the size; no column at or past the bytes
-// per scan line (offset 66) is ever drawn. A negative width or height draws nothing.
-tavrine_fuzz::ImageRect PcxRect(const uint8_t *file, size_t) {
-    const int32_t width = Le16(file + 8) - Le16(file + 4) + 1;
-    const int32_t height = Le16(file + 10) - Le16(file + 6) + 1;
-    if (width <= 0 || height <= 0) return {0, 0};
-    return {std::min<uint64_t>(uint64_t(width), uint64_t(Le16(file + 66))), uint64_t(height)};
+bool PcxRefused(const uint8_t *file, size_t size) {
+    return Describe(file, size).kind == tavrine::PcxKind::kTooShort;
 }
 
-constexpr tavrine_fuzz::ImageFormat kPcx = {Tavrine_LoadPCX, 128 + 768, PcxRect};
+// The window (xmin, ymin, xmax, ymax) gives the size; no column past what a scan line of a plane
+// holds is ever drawn. A negative width or height draws nothing.
+tavrine_fuzz::ImageRect PcxRect(const uint8_t *file, size_t size) {
+    const tavrine::PcxDescription pcx = Describe(file, size);
+    if (pcx.width <= 0 || pcx.height <= 0) return {0, 0};
+    return {std::min<uint64_t>(uint64_t(pcx.width), pcx.pixelsPerLine), uint64_t(pcx.height)};
+}
+
+constexpr tavrine_fuzz::ImageFormat kPcx = {Tavrine_LoadPCX, PcxRefused, PcxRect};
 
 }  // namespace
 

@@ -33,9 +33,10 @@ struct ImageRect {
 
 struct ImageFormat {
     int32_t (*load)(const char *path, uint16_t *surface);
-    // Files shorter than this are refused with 0.
-    size_t minimumSize;
-    // The rectangle that a file of at least minimumSize bytes may draw in.
+    // Whether the file is too short to hold what the loader must read first: it is refused
+    // with 0 then.
+    bool (*refused)(const uint8_t *file, size_t size);
+    // The rectangle that a file that is not refused may draw in.
     ImageRect (*rect)(const uint8_t *file, size_t size);
 };
 
@@ -77,7 +78,7 @@ inline int RunImageInput(const ImageFormat &format, const uint8_t *data, size_t 
     const uint8_t *bytes = in.position();
     const size_t length = in.remaining();
     file.Set(bytes, length);
-    const bool refused = length < format.minimumSize;
+    const bool refused = format.refused(bytes, length);
     const ImageRect rect = refused ? ImageRect{0, 0} : format.rect(bytes, length);
     // 5-5-5 pixels never have bit 15 set, so in that format the marker shows every write.
     const uint16_t marker = display.is555() ? 0xD5AB : 0x5AA5;

@@ -61,14 +61,14 @@ class Encoder {
     Encoder &Colour(unsigned r, unsigned g, unsigned b) {
         return U8(r).U8(0x0F).U8(g).U8(0).U8(b).U8(0x05);
     }
-    // Coordinates of a checked mode.
+    // Coordinates of a clipped mode.
     Encoder &Wild(WildKind kind, uint32_t v) {
         U8(kind);
         if (kind == kWildU16) return U16(v);
         if (kind >= kWildAny) return U32(v);
         return U8(v);
     }
-    // Coordinates of an unchecked mode.
+    // Coordinates of a direct mode.
     Encoder &Inside(unsigned v) { return U16(v); }
 
     Encoder &Mode(int32_t mode) { return Op(kSetDrawMode).U32(uint32_t(mode)); }
@@ -85,7 +85,7 @@ class Encoder {
 std::map<std::string, Bytes> DrawSeeds() {
     std::map<std::string, Bytes> seeds;
     {
-        // Spans and pixels across every edge of a small checked display.
+        // Spans and pixels across every edge of a small clipped display.
         Encoder e;
         e.Display(16, 8, false, kLayoutPacked);
         e.Op(kClearScreen).Colour(0, 0, 64);
@@ -99,7 +99,7 @@ std::map<std::string, Bytes> DrawSeeds() {
         e.Op(kSetPixel).Wild(kWildFarEdge, 0).Wild(kWildFarEdge, 0).Colour(255, 255, 255);
         e.Op(kGetPixel).Wild(kWildFarEdge, 0).Wild(kWildFarEdge, 0);
         e.Op(kGetPixel).Wild(kWildBelowZero, 0).Wild(kWildSmall, 1);
-        seeds["checked_spans"] = e.bytes();
+        seeds["clipped_spans"] = e.bytes();
     }
     {
         // Blended spans on a mirrored 5-5-5 display, alpha changing between them.
@@ -115,7 +115,7 @@ std::map<std::string, Bytes> DrawSeeds() {
         seeds["blended_mirrored"] = e.bytes();
     }
     {
-        // The unchecked modes on a padded display, then a frame with the load meter.
+        // The direct modes on a padded display, then a frame with the load meter.
         Encoder e;
         e.Display(20, 6, false, kLayoutPadded, 3);
         e.Mode(DM_NOCLIP | DM_SOLID);
@@ -127,7 +127,7 @@ std::map<std::string, Bytes> DrawSeeds() {
         e.Begin(1000, 1000).Begin(1040, 1040);
         e.Op(kGetPixel).Inside(7).Inside(2);
         e.EndWithMeter(1050);
-        seeds["unchecked_meter"] = e.bytes();
+        seeds["direct_meter"] = e.bytes();
     }
     {
         // A display turned a quarter, a load notification, and frames in both modes.
@@ -168,7 +168,7 @@ std::map<std::string, Bytes> DrawSeeds() {
         seeds["zero_pitch"] = e.bytes();
     }
     {
-        // Lines, circles and text reaching far off a checked display.
+        // Lines, circles and text reaching far off a clipped display.
         Encoder e;
         e.Display(32, 24, false, kLayoutPacked);
         e.Op(kLine).Wild(kWildBelowZero, 4).Wild(kWildSmall, 10).Wild(kWildBeyond, 20);
@@ -194,10 +194,10 @@ std::map<std::string, Bytes> DrawSeeds() {
         e.Wild(kWildFarEdge, 8).Wild(kWildFarEdge, 2).Colour(255, 255, 255);
         e.Op(kCircle).Wild(kWildSmall, 16).Wild(kWildSmall, 12).Wild(kWildSmall, 11);
         e.Colour(255, 255, 255);
-        seeds["checked_shapes"] = e.bytes();
+        seeds["clipped_shapes"] = e.bytes();
     }
     {
-        // The same calls kept on an unchecked display turned a quarter.
+        // The same calls kept on a direct display turned a quarter.
         Encoder e;
         e.Display(30, 20, true, kLayoutRotatedCw);
         e.Mode(DM_NOCLIP | DM_SOLID);
@@ -213,7 +213,7 @@ std::map<std::string, Bytes> DrawSeeds() {
         for (char c : std::string("#$%&'()*+"))
             e.U8(uint8_t(c));
         e.Inside(0).Inside(0).Colour(255, 255, 255);
-        seeds["unchecked_shapes"] = e.bytes();
+        seeds["direct_shapes"] = e.bytes();
     }
     {
         // Displays wider than 2^31 pixels, where some negative coordinates are on the display.
@@ -312,6 +312,50 @@ Bytes BmpRows(uint32_t width, uint32_t rows) {
     return b;
 }
 
+// Entries of blue, green, red that differ from each other.
+Bytes Palette(unsigned entries) {
+    Bytes b;
+    for (unsigned i = 0; i < entries; ++i)
+        b.insert(b.end(), {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 73 + 5)});
+    return b;
+}
+
+// A BMP of any variant: the information header of `infoBytes` (12: OS/2 1.x), the masks (in the
+// header where it has room, after it otherwise), the palette and the stored data.
+Bytes BmpVariant(uint32_t infoBytes, uint32_t width, uint32_t height, unsigned bits,
+                 uint32_t compression, const Bytes &palette, const std::vector<uint32_t> &masks,
+                 const Bytes &data, uint32_t coloursUsed = 0) {
+    Bytes b(14 + (infoBytes == 12 ? 12 : infoBytes), 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 14, infoBytes);
+    if (infoBytes == 12) {
+        Put16(b, 18, width);
+        Put16(b, 20, height);
+        Put16(b, 22, 1);
+        Put16(b, 24, bits);
+    } else {
+        Put32(b, 18, width);
+        Put32(b, 22, height);
+        Put16(b, 26, 1);
+        Put16(b, 28, bits);
+        Put32(b, 30, compression);
+        Put32(b, 46, coloursUsed);
+    }
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (b.size() < 58 + 4 * i) b.resize(58 + 4 * i, 0);
+        Put32(b, 54 + 4 * i, masks[i]);
+    }
+    for (size_t i = 0; i < palette.size(); i += 3) {
+        b.insert(b.end(), palette.begin() + i, palette.begin() + i + 3);
+        if (infoBytes != 12) b.push_back(0);
+    }
+    Put32(b, 10, uint32_t(b.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    Put32(b, 2, uint32_t(b.size()));
+    return b;
+}
+
 Bytes Cat(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -345,6 +389,49 @@ std::map<std::string, Bytes> BmpSeeds() {
     Bytes shortHeader = BmpHeader(1, 1);
     shortHeader.pop_back();
     seeds["shorter_than_header"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 1), shortHeader);
+
+    // One file of each other variant.
+    const Bytes indices4x3 = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB,
+                              0xCD, 0xEF, 0x10, 0x32, 0x54, 0x76};
+    seeds["palette_1bit"] = Cat(ImagePrefix(6, 4, false, kLayoutPacked, 255),
+                                BmpVariant(40, 9, 3, 1, 0, Palette(2), {},
+                                           {0xA5, 0x80, 0, 0, 0x5A, 0, 0, 0, 0xFF, 0x80, 0, 0}));
+    seeds["palette_4bit_os2"] = Cat(ImagePrefix(5, 5, true, kLayoutRotated, 128),
+                                    BmpVariant(12, 7, 3, 4, 0, Palette(16), {}, indices4x3));
+    seeds["palette_8bit_colours_used"] =
+        Cat(ImagePrefix(4, 4, false, kLayoutMirrored, 90),
+            BmpVariant(40, 4, 3, 8, 0, Palette(3), {}, indices4x3, 3));
+    seeds["rle8_escapes"] =
+        Cat(ImagePrefix(8, 6, false, kLayoutPadded, 255, 2),
+            BmpVariant(40, 7, 5, 8, 1, Palette(8), {},
+                       {3, 1, 0, 3, 4, 5, 6, 0, 0, 0, 0, 0, 2, 2, 1, 9, 2, 0, 0, 20, 7, 0, 1}));
+    seeds["rle4_escapes"] =
+        Cat(ImagePrefix(8, 6, true, kLayoutPacked, 200),
+            BmpVariant(40, 7, 4, 4, 2, Palette(16), {},
+                       {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 1, 1, 4, 0xAB, 0, 1}));
+    seeds["bitfields_565_v2"] =
+        Cat(ImagePrefix(5, 3, false, kLayoutPacked, 255),
+            BmpVariant(52, 3, 3, 16, 3, {}, {0xF800, 0x07E0, 0x001F},
+                       {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0,    0,    0xFF, 0xFF, 0x34, 0x12,
+                        0x21, 0x43, 0,    0,    0x55, 0x55, 0xAA, 0xAA, 0x0F, 0xF0, 0,    0}));
+    seeds["rgb555_top_down"] = Cat(ImagePrefix(4, 4, true, kLayoutBottomUp, 100),
+                                   BmpVariant(40, 2, 0u - 2u, 16, 0, {}, {},
+                                              {0x1F, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}));
+    seeds["argb4444_v5"] = Cat(ImagePrefix(3, 3, false, kLayoutAny, 77, 5),
+                               BmpVariant(124, 2, 2, 16, 3, {}, {0x0F00, 0x00F0, 0x000F, 0xF000},
+                                          {0x21, 0x03, 0x65, 0xF4, 0x98, 0x7A, 0xDC, 0x0B}));
+    seeds["alpha_bitfields_32"] =
+        Cat(ImagePrefix(4, 2, true, kLayoutPacked, 255),
+            BmpVariant(56, 3, 2, 32, 3, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                       {1,  2,  3,  0,   4,  5,  6,  1, 7,  8,  9,  255,
+                        10, 11, 12, 128, 13, 14, 15, 0, 16, 17, 18, 64}));
+    seeds["bgrx_32"] = Cat(ImagePrefix(3, 3, false, kLayoutMirrored, 255),
+                           BmpVariant(40, 2, 1, 32, 0, {}, {}, {9, 8, 7, 6, 5, 4, 3, 2}));
+    seeds["os2_24bit"] = Cat(ImagePrefix(3, 3, true, kLayoutPacked, 255),
+                             BmpVariant(12, 2, 2, 24, 0, {}, {}, BmpRows(2, 2)));
+    // Bit fields whose masks the writer left out: the pixels start at 54.
+    Bytes noMasks = BmpVariant(40, 2, 1, 16, 3, {}, {}, {0x1F, 0x7C, 0xE0, 0x03});
+    seeds["bitfields_without_masks"] = Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), noMasks);
     return seeds;
 }
 
@@ -370,6 +457,26 @@ Bytes Pcx(unsigned xmin, unsigned ymin, unsigned xmax, unsigned ymax, unsigned b
             b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
         }
     }
+    return b;
+}
+
+// A PCX of `planes` planes of `bits` bits, `width` x `height`, with a 16-colour header palette
+// and no palette at the end.
+Bytes PcxOfKind(unsigned bits, unsigned planes, unsigned encoding, unsigned width, unsigned height,
+                unsigned bytesPerLine, const Bytes &data) {
+    Bytes b = Pcx(0, 0, width - 1, height - 1, bytesPerLine, data, false);
+    b[2] = uint8_t(encoding);
+    b[3] = uint8_t(bits);
+    b[65] = uint8_t(planes);
+    for (unsigned i = 0; i < 48; ++i)
+        b[16 + i] = uint8_t(i * 29 + 3);
+    return b;
+}
+
+// One 8-bit plane stored rather than encoded, with its palette at the end.
+Bytes PcxStoredIndices() {
+    Bytes b = Pcx(0, 0, 2, 1, 4, {0xC5, 0xFF, 1, 9, 2, 3, 0xC0, 9});
+    b[2] = 0;
     return b;
 }
 
@@ -410,6 +517,29 @@ std::map<std::string, Bytes> PcxSeeds() {
     tooShort.resize(128 + 767);
     seeds["shorter_than_header_and_palette"] =
         Cat(ImagePrefix(2, 2, false, kLayoutPacked, 255), tooShort);
+
+    // One file of each other kind.
+    seeds["rgb_planes"] =
+        Cat(ImagePrefix(4, 3, false, kLayoutPacked, 255),
+            PcxOfKind(8, 3, 1, 3, 2, 4, {0xC4, 200, 1, 2, 3, 0, 0xC8, 90, 4, 5, 6, 0}));
+    seeds["rgba_planes"] = Cat(
+        ImagePrefix(4, 3, true, kLayoutRotated, 128),
+        PcxOfKind(8, 4, 1, 2, 2, 2, {0xC6, 50, 0xC2, 0, 0xC2, 255, 9, 8, 7, 6, 5, 4, 3, 2, 0, 1}));
+    seeds["one_bit_plane"] = Cat(ImagePrefix(10, 3, false, kLayoutMirrored, 255),
+                                 PcxOfKind(1, 1, 1, 9, 2, 2, {0xC1, 0xAA, 0x80, 0x55, 0x00}));
+    seeds["four_bit_planes"] =
+        Cat(ImagePrefix(9, 2, true, kLayoutPadded, 200, 4),
+            PcxOfKind(1, 4, 1, 8, 2, 1, {0x0F, 0x33, 0x55, 0xC1, 0xFF, 0xC4, 0x18}));
+    seeds["packed_2bit"] = Cat(ImagePrefix(6, 2, false, kLayoutPacked, 255),
+                               PcxOfKind(2, 1, 1, 5, 2, 2, {0x1B, 0xC1, 0xE4, 0x27, 0x00}));
+    seeds["packed_4bit"] =
+        Cat(ImagePrefix(4, 4, false, kLayoutAny, 60, -3),
+            PcxOfKind(4, 1, 1, 3, 3, 2, {0x12, 0x30, 0xC2, 0xFE, 0xC1, 0xDC, 0x40}));
+    seeds["stored_rgb"] =
+        Cat(ImagePrefix(3, 2, true, kLayoutPacked, 255),
+            PcxOfKind(8, 3, 0, 2, 2, 2, {0xC5, 0xFF, 1, 2, 3, 4, 200, 201, 5, 6, 7, 8}));
+    seeds["stored_indices"] =
+        Cat(ImagePrefix(3, 2, false, kLayoutBottomUp, 255), PcxStoredIndices());
     return seeds;
 }
 

@@ -260,7 +260,7 @@ TEST_F(Circle, ClippedModesDropWrappedPoints) {
 
 // Random circles in every mode, format and layout, drawn on top of each other so that blend
 // repeats and their order across circles show, against the reference walk plotted pixel by
-// pixel. Unchecked modes keep every circle on the display.
+// pixel. Direct modes keep every circle on the display.
 TEST_F(Circle, AgreesWithTheReferenceWalk) {
     constexpr Layout layouts[] = {
         {41, 29, 2, 82}, {41, 29, -2, 82}, {29, 41, -82, 2}, {21, 13, 2, 64}};

@@ -197,7 +197,7 @@ TEST_F(Line, AgreesWithThePlainWalk) {
         const Layout &l = config.layout;
         const bool clips = config.clips();
         GuardedDisplay fast = config.Display(), plain = config.Display(), closed = config.Display();
-        // Unchecked modes get ends on the display; checked ones ends near it, far from it, or
+        // Direct modes get ends on the display; clipped ones ends near it, far from it, or
         // just below zero.
         auto pick = [&](uint32_t n) -> uint32_t {
             if (!clips) return rng() % n;

@@ -119,7 +119,7 @@ TEST_F(Span, AgreesWithPixelByPixelWalk) {
             const bool vertical = rng() & 1;
             const uint32_t along = vertical ? l.h : l.w;
             const uint32_t across = vertical ? l.w : l.h;
-            // Unchecked modes get ends on the display; checked ones anything at all.
+            // Direct modes get ends on the display; clipped ones anything at all.
             auto pick = [&](uint32_t n) {
                 return config.clips() && (rng() % 4 == 0) ? uint32_t(rng()) - n / 2 : rng() % n;
             };

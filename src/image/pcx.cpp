@@ -1,9 +1,12 @@
-// The 256-colour PCX loader: one 8-bit plane, run-length encoded from offset 128, with the
-// palette in the last 768 bytes of the file. Of the header only the window (xmin, ymin, xmax,
-// ymax) and the bytes per scan line are read.
+// The PCX loader. The classic kind (one 8-bit plane, run-length encoded from offset 128, with the
+// palette in the last 768 bytes of the file), and any header off the list
+// (image/image_variant.h), are read from the window (xmin, ymin, xmax, ymax) and the bytes per
+// scan line alone, as they always were. The other kinds (three or four 8-bit planes; 1 to 4
+// planes of 1 bit or one of 2 or 4 bits, coloured from the header; stored rather than encoded)
+// have a decoder of their own below.
 //
-// The decoded stream is a run of scan lines of bytes-per-line indices each; the first `width` of
-// a line are the pixels of that image row. Runs may carry on from one line into the next. The
+// The decoded stream is a run of scan lines of bytes-per-line bytes for each plane; the first
+// `width` pixels of a line are that image row. Runs may carry on from one line into the next. The
 // file is outside input: the image rectangle is clipped to the display once, decoding stops at
 // the last line that can be seen or where the file's data ends, whichever comes first, and the
 // pixels that are drawn go through the current draw mode's row writer.
@@ -14,13 +17,15 @@
 #include "core/mode_kernels.h"
 #include "core/state.h"
 #include "image/file_reader.h"
+#include "image/image_variant.h"
+#include "image/pixel_chunk.h"
 #include "tavrine.h"
 
 namespace tavrine {
 namespace {
 
-constexpr uint32_t kHeaderBytes = 128;
-constexpr uint32_t kPaletteBytes = 768;
+constexpr uint32_t kHeaderBytes = kPcxHeaderBytes;
+constexpr uint32_t kPaletteBytes = kPcxPaletteBytes;
 constexpr uint8_t kRunMarker = 0xC0;
 
 // Blue, green, red: the order the row writer takes.
@@ -146,21 +151,276 @@ void DecodeStream(FileReader &file, Decoder &decoder) {
     }
 }
 
+// ---- Planes ----------------------------------------------------------------------------------
+
+// The decoded stream of the other kinds: run-length packets or stored bytes. A position in it
+// (where the next packet starts, and what is left of a run) can be taken and returned to.
+class PlaneStream {
+  public:
+    struct Mark {
+        uint64_t at = 0;
+        uint32_t runLeft = 0;
+        uint8_t runValue = 0;
+    };
+
+    PlaneStream(FileReader &file, bool runLength) : in_(file), runLength_(runLength) {}
+
+    // Decodes the next `count` bytes into `out`, or passes over them when `out` is null. Returns
+    // how many there were: fewer once the file's data has ended.
+    uint32_t Read(uint8_t *out, uint32_t count) {
+        uint32_t done = 0;
+        while (done < count) {
+            if (runLeft_ != 0) {
+                const uint32_t n = std::min(runLeft_, count - done);
+                if (out != nullptr) std::memset(out + done, runValue_, n);
+                runLeft_ -= n;
+                done += n;
+                continue;
+            }
+            if (!runLength_) {
+                uint32_t n = count - done;
+                const uint8_t *stored = in_.Some(n);
+                if (stored == nullptr) break;
+                if (out != nullptr) std::memcpy(out + done, stored, n);
+                done += n;
+                continue;
+            }
+            uint8_t code;
+            if (!in_.Next(code)) break;
+            if ((code & kRunMarker) != kRunMarker) {
+                if (out != nullptr) out[done] = code;
+                ++done;
+            } else if (!in_.Next(runValue_)) {
+                break;
+            } else {
+                runLeft_ = code & 0x3Fu;
+            }
+        }
+        return done;
+    }
+
+    Mark Here() const { return Mark{in_.Position(), runLeft_, runValue_}; }
+
+    void Return(const Mark &mark) {
+        in_.SeekTo(mark.at);
+        runLeft_ = mark.runLeft;
+        runValue_ = mark.runValue;
+    }
+
+  private:
+    ByteStream in_;
+    bool runLength_;
+    uint32_t runLeft_ = 0;
+    uint8_t runValue_ = 0;
+};
+
+// One chunk's bytes of each plane.
+struct PlaneBytes {
+    uint8_t plane[4][kChunkPixels];
+};
+
+// Three or four planes of 8 bits: red, green, blue and alpha. A pixel whose alpha is 0 is not
+// shown; any other alpha shows it as the draw mode draws it.
+template <bool Alpha>
+struct RgbPlanes {
+    static constexpr unsigned kBits = 8;
+    static constexpr bool kMasked = Alpha;
+
+    void operator()(const PlaneBytes &p, uint32_t count, PixelChunk &chunk) const {
+        uint8_t *out = chunk.bgr;
+        for (uint32_t i = 0; i < count; ++i, out += 3) {
+            out[0] = p.plane[2][i], out[1] = p.plane[1][i], out[2] = p.plane[0][i];
+            if constexpr (Alpha) chunk.shown[i] = p.plane[3][i] != 0;
+        }
+    }
+};
+
+// Palette indices: one plane of 8, 4 or 2 bits (the leftmost pixel in the high bits), or up to
+// four planes of 1 bit, plane n giving bit n of the index.
+template <unsigned Bits>
+struct IndexPlanes {
+    static constexpr unsigned kBits = Bits;
+    static constexpr bool kMasked = false;
+    const Palette &palette;
+    unsigned planes;
+
+    void operator()(const PlaneBytes &p, uint32_t count, PixelChunk &chunk) const {
+        constexpr unsigned kPerByte = 8 / Bits, kMask = (1u << Bits) - 1;
+        uint8_t *out = chunk.bgr;
+        for (uint32_t i = 0; i < count; ++i, out += 3) {
+            const unsigned shift = (kPerByte - 1 - i % kPerByte) * Bits;
+            unsigned index = 0;
+            for (unsigned n = 0; n < planes; ++n)
+                index |= ((p.plane[n][i / kPerByte] >> shift) & kMask) << n;
+            const uint8_t *colour = palette.bgr[index];
+            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+        }
+    }
+};
+
+constexpr uint64_t StoredBytes(uint64_t count, unsigned bits) {
+    return (count * bits + 7) / 8;
+}
+
+// Decodes scan lines of `planes` planes and draws the visible part of each. A line is gathered a
+// chunk of columns at a time, every plane's bytes of them together; where a line is wider on the
+// display than a chunk, the first pass through it marks where each later chunk of each plane
+// begins, and the stream returns to those marks, so every byte is still decoded a bounded
+// number of times.
+template <class Convert>
+void DrawPlanes(PlaneStream &in, const PcxDescription &pcx, const Convert &convert,
+                uint16_t *surface) {
+    constexpr unsigned kBits = Convert::kBits;
+    // The window makes an image at most 65536 pixels wide.
+    constexpr uint32_t kMaxChunks = 65536 / kChunkPixels;
+    const uint32_t drawWidth =
+        std::min({uint32_t(pcx.width), pcx.pixelsPerLine, g_state.display.width});
+    const uint32_t drawHeight = std::min(uint32_t(pcx.height), g_state.display.height);
+    if (drawWidth == 0 || drawHeight == 0) return;
+    const RowWriter write = g_state.mode->writeRow;
+    const unsigned planes = pcx.planes;
+    const uint32_t chunks = (drawWidth + kChunkPixels - 1) / kChunkPixels;
+    const uint32_t firstChunk = std::min(drawWidth, kChunkPixels);
+    const uint32_t visibleBytes = uint32_t(StoredBytes(drawWidth, kBits));
+    PlaneBytes bytes;
+    PixelChunk chunk;
+    PlaneStream::Mark marks[4][kMaxChunks];
+
+    for (uint32_t y = 0; y < drawHeight; ++y) {
+        // The whole pixels of the line are those whose bytes every plane delivered.
+        uint32_t whole = drawWidth;
+        for (unsigned n = 0; n < planes; ++n) {
+            uint32_t got = in.Read(bytes.plane[n], uint32_t(StoredBytes(firstChunk, kBits)));
+            for (uint32_t c = 1; c < chunks; ++c) {
+                const uint32_t from = uint32_t(StoredBytes(c * kChunkPixels, kBits));
+                if (got != from) break;
+                marks[n][c] = in.Here();
+                const uint32_t to =
+                    uint32_t(StoredBytes(std::min(drawWidth, (c + 1) * kChunkPixels), kBits));
+                got += in.Read(nullptr, to - from);
+            }
+            got += in.Read(nullptr, pcx.bytesPerLine - visibleBytes);
+            whole = std::min<uint32_t>(whole, uint32_t(uint64_t(got) * 8 / kBits));
+        }
+        convert(bytes, std::min(whole, firstChunk), chunk);
+        DrawChunk(write, surface, 0, y, chunk, std::min(whole, firstChunk), Convert::kMasked);
+        if (whole > kChunkPixels) {
+            const PlaneStream::Mark lineEnd = in.Here();
+            for (uint32_t c = 1; c * kChunkPixels < whole; ++c) {
+                const uint32_t x = c * kChunkPixels;
+                const uint32_t n = std::min(whole - x, kChunkPixels);
+                for (unsigned p = 0; p < planes; ++p) {
+                    in.Return(marks[p][c]);
+                    in.Read(bytes.plane[p], uint32_t(StoredBytes(n, kBits)));
+                }
+                convert(bytes, n, chunk);
+                DrawChunk(write, surface, x, y, chunk, n, Convert::kMasked);
+            }
+            in.Return(lineEnd);
+        }
+        if (whole < drawWidth) return;
+    }
+}
+
+// The 16 colours of the standard EGA palette, for files whose header leaves its own all zero.
+constexpr uint8_t kEgaPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+
+// The colours of the header kinds: the header's 16 entries of red, green and blue (from byte
+// 16). Two cases the writers leave open are settled as the common readers settle them: a
+// one-bit image whose first two entries are both black is black and white, and a header whose
+// entries are all zero stands for the EGA palette.
+void HeaderPalette(const uint8_t *header, const PcxDescription &pcx, Palette &palette) {
+    std::memset(palette.bgr, 0, sizeof palette.bgr);
+    const uint8_t *rgb = header + 16;
+    const bool allZero = std::all_of(rgb, rgb + 48, [](uint8_t b) { return b == 0; });
+    const bool oneBit = pcx.bitsPerPixel == 1 && pcx.planes == 1;
+    const bool firstTwoBlack = std::all_of(rgb, rgb + 6, [](uint8_t b) { return b == 0; });
+    for (unsigned i = 0; i < 16; ++i) {
+        const uint8_t *c = rgb + 3 * i;
+        if (oneBit && firstTwoBlack) {
+            static constexpr uint8_t kBlackWhite[2][3] = {{0, 0, 0}, {255, 255, 255}};
+            c = kBlackWhite[i & 1];
+        } else if (allZero) {
+            c = kEgaPalette[i];
+        }
+        palette.bgr[i][0] = c[2];
+        palette.bgr[i][1] = c[1];
+        palette.bgr[i][2] = c[0];
+    }
+}
+
+// Kept out of line: inlined into the loader, it would crowd the classic kind's decoding loop
+// (measurably: a display-sized PCX took 8% longer to load).
+[[gnu::noinline]] void DrawOtherKinds(FileReader &file, const PcxDescription &pcx,
+                                      const uint8_t *header, uint16_t *surface) {
+    if (pcx.width <= 0 || pcx.height <= 0) return;
+    Palette palette;
+    if (pcx.kind == PcxKind::kIndexed8) {
+        // Stored (not encoded) indices, with the palette at the end of the file.
+        file.SeekTo(file.Size() - kPaletteBytes);
+        const uint8_t *entries = file.Take(kPaletteBytes);
+        if (entries == nullptr) return;
+        for (unsigned i = 0; i < 256; ++i) {
+            palette.bgr[i][0] = entries[3 * i + 2];
+            palette.bgr[i][1] = entries[3 * i + 1];
+            palette.bgr[i][2] = entries[3 * i];
+        }
+    } else if (pcx.kind == PcxKind::kHeaderPalette) {
+        HeaderPalette(header, pcx, palette);
+    }
+    file.SeekTo(kHeaderBytes);
+    PlaneStream in(file, pcx.runLength);
+    if (pcx.kind == PcxKind::kRgb) {
+        if (pcx.planes == 4) {
+            DrawPlanes(in, pcx, RgbPlanes<true>{}, surface);
+        } else {
+            DrawPlanes(in, pcx, RgbPlanes<false>{}, surface);
+        }
+        return;
+    }
+    switch (pcx.bitsPerPixel) {
+        case 1:
+            DrawPlanes(in, pcx, IndexPlanes<1>{palette, pcx.planes}, surface);
+            break;
+        case 2:
+            DrawPlanes(in, pcx, IndexPlanes<2>{palette, 1}, surface);
+            break;
+        case 4:
+            DrawPlanes(in, pcx, IndexPlanes<4>{palette, 1}, surface);
+            break;
+        default:
+            DrawPlanes(in, pcx, IndexPlanes<8>{palette, 1}, surface);
+            break;
+    }
+}
+
 }  // namespace
 }  // namespace tavrine
 
 extern "C" int32_t Tavrine_LoadPCX(const char *path, uint16_t *surface) {
     using namespace tavrine;
     FileReader file(path);
-    if (!file.IsOpen() || file.Size() < kHeaderBytes + kPaletteBytes) return 0;
+    if (!file.IsOpen() || file.Size() < kHeaderBytes) return 0;
     const uint8_t *header = file.Take(kHeaderBytes);
     if (header == nullptr) return 0;
-    const int32_t xmin = LoadLe16(header + 4), ymin = LoadLe16(header + 6);
-    const int32_t xmax = LoadLe16(header + 8), ymax = LoadLe16(header + 10);
-    const uint32_t bytesPerLine = LoadLe16(header + 66);
-    // From 16-bit fields these lie between -65534 and 65536: nothing wraps.
-    const int32_t width = xmax - xmin + 1;
-    const int32_t height = ymax - ymin + 1;
+    const PcxDescription pcx = DescribePcx(header, kHeaderBytes, file.Size());
+    if (pcx.kind == PcxKind::kTooShort) return 0;
+    const bool classic =
+        pcx.kind == PcxKind::kUnrecognised || (pcx.kind == PcxKind::kIndexed8 && pcx.runLength);
+    if (!classic) {
+        // The header stays in the reader's block while the palette is read from it; a copy
+        // keeps it whatever the reader does.
+        uint8_t kept[kHeaderBytes];
+        std::memcpy(kept, header, kHeaderBytes);
+        DrawOtherKinds(file, pcx, kept, surface);
+        return 1;
+    }
+    const int32_t width = pcx.width, height = pcx.height;
+    const uint32_t bytesPerLine = pcx.bytesPerLine;
 
     file.SeekTo(file.Size() - kPaletteBytes);
     const uint8_t *entries = file.Take(kPaletteBytes);

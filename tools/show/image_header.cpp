@@ -1,5 +1,6 @@
-// Header checks for the two formats the library draws: 24-bit uncompressed BMP, and 8-bit
-// single-plane run-length PCX with its 256-colour palette at the end.
+// Naming and checking image files with the library's list of variants: the tool says what the
+// header holds in words, refuses only what the list leaves out, and walks the file's data to
+// warn when it ends before the image does.
 #include "image_header.h"
 
 #include <fcntl.h>
@@ -11,23 +12,312 @@
 #include <cstring>
 #include <memory>
 
+#include "image/image_variant.h"
+
 namespace tavrine_tools {
 namespace {
 
-constexpr size_t kBmpHeaderBytes = 54;
-constexpr size_t kPcxHeaderBytes = 128;
-constexpr size_t kPcxPaletteBytes = 768;
-
-uint32_t Le16(const unsigned char *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-uint32_t Le32(const unsigned char *p) {
-    return Le16(p) | Le16(p + 2) << 16;
-}
+using tavrine::BmpDescription;
+using tavrine::BmpKind;
+using tavrine::PcxDescription;
+using tavrine::PcxKind;
 
 struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }
 };
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool Seek(std::FILE *f, uint64_t offset) {
+    return offset <= uint64_t(INT64_MAX) && fseeko(f, off_t(offset), SEEK_SET) == 0;
+}
+
+std::string Number(uint64_t n) {
+    return std::to_string(n);
+}
+
+std::string Colours(uint64_t n) {
+    return Number(n) + (n == 1 ? " colour" : " colours");
+}
+
+// ---- BMP -------------------------------------------------------------------------------------
+
+std::string CompressionName(const BmpDescription &bmp) {
+    const bool os22 = bmp.infoBytes == 64;
+    switch (bmp.compression) {
+        case 0:
+            return "BI_RGB";
+        case 1:
+            return "BI_RLE8";
+        case 2:
+            return "BI_RLE4";
+        case 3:
+            return os22 ? "Huffman 1D" : "BI_BITFIELDS";
+        case 4:
+            return os22 ? "RLE24" : "BI_JPEG";
+        case 5:
+            return "BI_PNG";
+        case 6:
+            return "BI_ALPHABITFIELDS";
+        default:
+            return "compression " + Number(bmp.compression);
+    }
+}
+
+std::string HeaderName(uint32_t infoBytes) {
+    switch (infoBytes) {
+        case 12:
+            return "OS/2 1.x";
+        case 64:
+            return "OS/2 2.x";
+        default:
+            return Number(infoBytes) + "-byte";
+    }
+}
+
+// The fields of a masked pixel from the top bit down, as in X1R5G5B5 or A8R8G8B8: X for bits
+// no mask picks out.
+std::string FieldLayout(const BmpDescription &bmp) {
+    struct Named {
+        char letter;
+        tavrine::BmpChannel c;
+    } fields[4] = {{'A', bmp.alpha}, {'R', bmp.red}, {'G', bmp.green}, {'B', bmp.blue}};
+    std::string out;
+    unsigned top = bmp.bitCount;
+    while (top > 0) {
+        const Named *at = nullptr;
+        for (const Named &f : fields) {
+            if (f.c.bits != 0 && f.c.shift + f.c.bits == top) at = &f;
+        }
+        if (at != nullptr) {
+            out += at->letter;
+            out += Number(at->c.bits);
+            top = at->c.shift;
+            continue;
+        }
+        // Bits down to the next field that ends below `top`.
+        unsigned next = 0;
+        for (const Named &f : fields) {
+            const unsigned end = f.c.shift + f.c.bits;
+            if (f.c.bits != 0 && end < top && end > next) next = end;
+        }
+        out += 'X';
+        out += Number(top - next);
+        top = next;
+    }
+    return out;
+}
+
+std::string BmpVariantName(const BmpDescription &bmp) {
+    std::string name = bmp.os2 ? "OS/2 " : "";
+    name += Number(bmp.bitCount) + "-bit ";
+    switch (bmp.kind) {
+        case BmpKind::kBgr24:
+            name += "BMP";
+            break;
+        case BmpKind::kIndexed:
+            name += "BMP, " + Colours(bmp.paletteEntries);
+            break;
+        case BmpKind::kRle8:
+        case BmpKind::kRle4:
+            name +=
+                CompressionName(bmp).substr(3) + " BMP, " + Number(bmp.paletteEntries) + " colours";
+            break;
+        default:
+            name += FieldLayout(bmp) + " BMP";
+            if (bmp.alpha.bits != 0) name += " with alpha";
+            if (bmp.masksMissing) name += ", its masks left out";
+            break;
+    }
+    if (bmp.topDown) name += ", top-down";
+    return name;
+}
+
+std::string WhyNotDrawn(const BmpDescription &bmp) {
+    switch (bmp.infoBytes) {
+        case 12:
+        case 40:
+        case 52:
+        case 56:
+        case 64:
+        case 108:
+        case 124:
+            break;
+        default:
+            return "a BMP whose information header is " + Number(bmp.infoBytes) +
+                   " bytes long, which no BMP variant has";
+    }
+    std::string what = "a " + Number(bmp.bitCount) + "-bit " + CompressionName(bmp) + " BMP (" +
+                       HeaderName(bmp.infoBytes) + " header)";
+    if (bmp.os2) what = "an OS/2 1.x " + Number(bmp.bitCount) + "-bit BMP";
+    if ((bmp.compression == 3 || bmp.compression == 6) && bmp.infoBytes != 64 &&
+        (bmp.bitCount == 16 || bmp.bitCount == 32)) {
+        return what +
+               " whose masks pick out fields of more than 8 bits or with gaps; Tavrine "
+               "draws fields of up to 8 bits";
+    }
+    return what +
+           "; Tavrine draws 1-, 4- and 8-bit BMPs with a palette (stored, or 8-bit RLE8 "
+           "and 4-bit RLE4), 16- and 32-bit ones (BI_RGB or BI_BITFIELDS) and 24-bit ones";
+}
+
+// Whether the run-length packets from dataAt reach the end of the image (its last row, or an
+// end-of-bitmap escape) before the file ends.
+bool RleComplete(std::FILE *f, const BmpDescription &bmp) {
+    if (!Seek(f, bmp.dataAt)) return false;
+    uint64_t row = 0;
+    const bool rle4 = bmp.kind == BmpKind::kRle4;
+    while (row < bmp.height) {
+        const int count = std::fgetc(f), value = std::fgetc(f);
+        if (count == EOF || value == EOF) return false;
+        if (count != 0 || value > 2) {
+            if (count == 0) {
+                const long bytes = rle4 ? (value + 1) / 2 : value;
+                if (std::fseek(f, bytes + bytes % 2, SEEK_CUR) != 0) return false;
+            }
+            continue;
+        }
+        if (value == 0) {
+            ++row;
+        } else if (value == 1) {
+            return true;
+        } else {
+            std::fgetc(f);
+            const int up = std::fgetc(f);
+            if (up == EOF) return false;
+            row += unsigned(up);
+        }
+    }
+    return true;
+}
+
+bool BmpDataComplete(std::FILE *f, const BmpDescription &bmp, uint64_t size) {
+    if (bmp.kind == BmpKind::kRle8 || bmp.kind == BmpKind::kRle4) {
+        return RleComplete(f, bmp) && std::ftell(f) <= long(size);
+    }
+    // rowBytes < 2^34 and height < 2^32: the product fits.
+    return bmp.dataAt + bmp.rowBytes * bmp.height <= size;
+}
+
+bool ReadBmp(std::FILE *f, const std::string &path, const unsigned char *head, size_t got,
+             uint64_t size, ImageHeader &out, std::string &error) {
+    const BmpDescription bmp = tavrine::DescribeBmp(head, got, size);
+    if (bmp.kind == BmpKind::kTooShort || (bmp.kind != BmpKind::kUnrecognised && !bmp.complete)) {
+        error = path + ": a BMP file cut short inside its header" +
+                (bmp.kind == BmpKind::kTooShort ? "" : ", masks or palette");
+        return false;
+    }
+    if (bmp.kind == BmpKind::kUnrecognised) {
+        error = path + ": " + WhyNotDrawn(bmp);
+        return false;
+    }
+    out.kind = ImageKind::kBmp;
+    out.width = bmp.width;
+    out.height = bmp.height;
+    out.variant = BmpVariantName(bmp);
+    if (bmp.width != 0 && bmp.height != 0 && !BmpDataComplete(f, bmp, size)) {
+        out.warnings.push_back(
+            "the file's pixel data ends before the image does; the rest of "
+            "the image is not drawn");
+    }
+    return true;
+}
+
+// ---- PCX -------------------------------------------------------------------------------------
+
+// What a PCX header must look like for the tool to call the file a PCX at all.
+bool LooksLikePcx(const unsigned char *head, size_t got) {
+    if (got < 66 || head[0] != 0x0A || head[1] > 5) return false;
+    const unsigned bits = head[3], planes = head[65];
+    return (bits == 1 || bits == 2 || bits == 4 || bits == 8) && planes >= 1 && planes <= 4;
+}
+
+std::string PcxVariantName(const PcxDescription &pcx) {
+    std::string name;
+    switch (pcx.kind) {
+        case PcxKind::kIndexed8:
+            name = "8-bit PCX, 256 colours";
+            break;
+        case PcxKind::kRgb:
+            name = pcx.planes == 3 ? "24-bit PCX, 3 planes" : "32-bit PCX, 4 planes with alpha";
+            break;
+        default:
+            if (pcx.bitsPerPixel == 1 && pcx.planes > 1) {
+                name = "PCX of " + Number(pcx.planes) + " 1-bit planes, " +
+                       Number(1u << pcx.planes) + " colours";
+            } else {
+                name = Number(pcx.bitsPerPixel) + "-bit PCX, " + Number(1u << pcx.bitsPerPixel) +
+                       " colours";
+            }
+            break;
+    }
+    if (!pcx.runLength) name += ", stored";
+    return name;
+}
+
+// Whether the decoded stream reaches the end of the image's last line before the data ends
+// (for the kinds with a palette at the end, before the palette).
+bool PcxDataComplete(std::FILE *f, const PcxDescription &pcx, uint64_t dataEnd) {
+    const uint64_t total = uint64_t(pcx.bytesPerLine) * pcx.planes * uint64_t(pcx.height);
+    if (!pcx.runLength) return tavrine::kPcxHeaderBytes + total <= dataEnd;
+    if (!Seek(f, tavrine::kPcxHeaderBytes)) return false;
+    uint64_t decoded = 0, at = tavrine::kPcxHeaderBytes;
+    while (decoded < total) {
+        const int code = std::fgetc(f);
+        if (code == EOF || ++at > dataEnd) return false;
+        if ((code & 0xC0) != 0xC0) {
+            ++decoded;
+            continue;
+        }
+        if (std::fgetc(f) == EOF || ++at > dataEnd) return false;
+        decoded += unsigned(code) & 0x3F;
+    }
+    return true;
+}
+
+bool ReadPcx(std::FILE *f, const std::string &path, const unsigned char *head, size_t got,
+             uint64_t size, ImageHeader &out, std::string &error) {
+    const PcxDescription pcx = tavrine::DescribePcx(head, got, size);
+    const bool paletteAtEnd = pcx.bitsPerPixel == 8 && pcx.planes == 1;
+    // A kind off the list is named as such whatever the file's length.
+    const bool wholeHeader = got >= tavrine::kPcxHeaderBytes;
+    const bool listed =
+        wholeHeader && tavrine::DescribePcx(head, got, UINT64_MAX).kind != PcxKind::kUnrecognised;
+    if (pcx.kind == PcxKind::kTooShort && (!wholeHeader || listed)) {
+        error =
+            path + ": a PCX file too short for its header" + (wholeHeader ? " and palette" : "");
+        return false;
+    }
+    if (pcx.kind == PcxKind::kUnrecognised || pcx.kind == PcxKind::kTooShort) {
+        error = path + ": a PCX of " + Number(pcx.planes) + " planes of " +
+                Number(pcx.bitsPerPixel) +
+                " bits; Tavrine draws one plane of 1, 2, 4 or 8 bits, 2 to 4 planes of 1 bit, "
+                "and 3 or 4 planes of 8 bits";
+        return false;
+    }
+    out.kind = ImageKind::kPcx;
+    out.width = pcx.width > 0 ? uint32_t(pcx.width) : 0;
+    out.height = pcx.height > 0 ? uint32_t(pcx.height) : 0;
+    out.variant = PcxVariantName(pcx);
+    uint64_t dataEnd = size;
+    if (paletteAtEnd) {
+        dataEnd = size - tavrine::kPcxPaletteBytes;
+        if (!Seek(f, dataEnd - 1) || std::fgetc(f) != tavrine::kPcxPaletteMarker) {
+            out.warnings.push_back(
+                "no palette marker (byte 12) before the last 768 bytes; they "
+                "are taken as the palette all the same");
+        } else {
+            --dataEnd;
+        }
+    }
+    if (out.width != 0 && out.height != 0 && !PcxDataComplete(f, pcx, dataEnd)) {
+        out.warnings.push_back(
+            paletteAtEnd ? "the file's pixel data ends before the image does; what follows it "
+                           "(the palette) is drawn as pixels"
+                         : "the file's pixel data ends before the image does; the rest of the "
+                           "image is not drawn");
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -51,13 +341,13 @@ bool ReadImageHeader(const std::string &path, ImageHeader &out, std::string &err
                 (directory ? std::strerror(EISDIR) : "not a regular file");
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    File file(::fdopen(fd, "rb"));
     if (!file) {
         ::close(fd);
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    unsigned char head[kPcxHeaderBytes] = {};
+    unsigned char head[tavrine::kBmpHeadBytes] = {};
     errno = 0;
     const size_t got = std::fread(head, 1, sizeof head, file.get());
     if (std::ferror(file.get()) != 0) {
@@ -66,44 +356,17 @@ bool ReadImageHeader(const std::string &path, ImageHeader &out, std::string &err
     }
     // 64 bits on every target: the build defines _FILE_OFFSET_BITS=64.
     const uint64_t size = uint64_t(status.st_size);
-
+    out = ImageHeader{};
+    bool read;
     if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
-        if (got < kBmpHeaderBytes) {
-            error = path + ": a BMP file cut short inside its header";
-            return false;
-        }
-        const uint32_t bits = Le16(head + 28), compression = Le32(head + 30);
-        if (bits != 24 || compression != 0) {
-            error = path + ": a " + std::to_string(bits) + "-bit BMP" +
-                    (compression != 0 ? " with compression " + std::to_string(compression) : "") +
-                    "; only 24-bit uncompressed BMP images can be drawn";
-            return false;
-        }
-        const uint32_t heightField = Le32(head + 22);
-        out.kind = ImageKind::kBmp;
-        out.width = Le32(head + 18);
-        // A negative height is a top-down file.
-        out.height = heightField >= 0x80000000u ? 0u - heightField : heightField;
-    } else if (got >= 1 && head[0] == 0x0A) {
-        if (got < kPcxHeaderBytes || size < kPcxHeaderBytes + kPcxPaletteBytes) {
-            error = path + ": a PCX file too short for its header and palette";
-            return false;
-        }
-        if (head[3] != 8 || head[65] != 1) {
-            error = path + ": a PCX of " + std::to_string(head[65]) + " plane(s) of " +
-                    std::to_string(head[3]) +
-                    " bits; only 8-bit single-plane PCX images can be drawn";
-            return false;
-        }
-        const uint32_t xmin = Le16(head + 4), ymin = Le16(head + 6);
-        const uint32_t xmax = Le16(head + 8), ymax = Le16(head + 10);
-        out.kind = ImageKind::kPcx;
-        out.width = xmax >= xmin ? xmax - xmin + 1 : 0;
-        out.height = ymax >= ymin ? ymax - ymin + 1 : 0;
+        read = ReadBmp(file.get(), path, head, got, size, out, error);
+    } else if (LooksLikePcx(head, got)) {
+        read = ReadPcx(file.get(), path, head, got, size, out, error);
     } else {
         error = path + ": not a BMP or PCX image";
         return false;
     }
+    if (!read) return false;
     if (out.width == 0 || out.height == 0) {
         error = path + ": the " + KindName(out.kind) + " image is empty (" +
                 std::to_string(out.width) + "x" + std::to_string(out.height) + ")";

@@ -29,8 +29,11 @@ constexpr uint32_t kLargestImageDisplay = 4096;
 void PrintHelp(std::FILE *to) {
     std::fputs(
         "Usage: tavrine-show [OPTION]... IMAGE\n"
-        "Draws a 24-bit BMP or an 8-bit PCX image through Tavrine onto a 16-bit display and\n"
-        "writes a PNG of how it looks there, or shows it in a window.\n"
+        "Draws a BMP or PCX image through Tavrine onto a 16-bit display and writes a PNG of\n"
+        "how it looks there, or shows it in a window. It draws every variant the library\n"
+        "draws (BMP: 1, 4, 8, 16, 24 and 32 bits, RLE, bit fields, OS/2 headers; PCX: 1 to 8\n"
+        "bits in one or more planes, 24 and 32 bits in planes), names the one it drew, and\n"
+        "warns when the file's data ends before the image does.\n"
         "\n"
         "An image larger than the display is cut to its top-left corner, and tavrine-show says\n"
         "so. Options may come before or after IMAGE; after -- every argument is IMAGE. The exit\n"
@@ -54,7 +57,8 @@ void PrintHelp(std::FILE *to) {
         "\n"
         "Environment:\n"
         "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
-        "                         program: memory:WxH:565|555, fbdev or fbdev:/dev/fbN\n"
+        "                         program: memory:WxH:565|555, fbdev[:PATH] or drm[:PATH],\n"
+        "                         each with options\n"
         "\n"
         "Examples:\n"
         "  tavrine-show photo.bmp\n"
@@ -113,6 +117,8 @@ int main(int argc, char **argv) {
     ImageHeader header;
     std::string error;
     if (!ReadImageHeader(image, header, error)) return kShow.Fail(error);
+    for (const std::string &warning : header.warnings)
+        std::fprintf(stderr, "tavrine-show: warning: %s: %s\n", image.c_str(), warning.c_str());
 
     if (o.displayGiven) {
         if (!ParseDisplayOption(o.display, display, error)) {
@@ -182,14 +188,14 @@ int main(int argc, char **argv) {
         error = png.Write(screen, props);
         if (!error.empty()) return kShow.Fail(error);
         std::printf("tavrine-show: %s (%ux%u %s) on a %s: wrote %s\n", image.c_str(),
-                    unsigned(header.width), unsigned(header.height), KindName(header.kind),
+                    unsigned(header.width), unsigned(header.height), header.variant.c_str(),
                     shown.c_str(), png.path().c_str());
     }
     if (window.IsOpen()) {
         std::printf(
             "tavrine-show: showing %s (%ux%u %s) on a %s at scale %u; close the window "
             "to quit\n",
-            image.c_str(), unsigned(header.width), unsigned(header.height), KindName(header.kind),
+            image.c_str(), unsigned(header.width), unsigned(header.height), header.variant.c_str(),
             shown.c_str(), unsigned(window.scale()));
         std::fflush(stdout);
         const timespec pause = {0, 20 * 1000 * 1000};

@@ -93,7 +93,8 @@ TEST_F(ShowTest, BmpOnItsOwnSizeByDefault) {
     const Result r = Run({"photo.BMP"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "tavrine-show: photo.BMP (9x6 BMP) on a 9x6 5-6-5 display: wrote photo.png\n");
+    EXPECT_EQ(r.out,
+              "tavrine-show: photo.BMP (9x6 24-bit BMP) on a 9x6 5-6-5 display: wrote photo.png\n");
     ExpectShows((dir_ / "photo.png").string(), p, 9, 6, TAVRINE_FORMAT_565);
     PngPicture png;
     ASSERT_TRUE(ReadPng((dir_ / "photo.png").string(), png));
@@ -111,7 +112,8 @@ TEST_F(ShowTest, PcxOnALargerDisplayInEitherFormat) {
         const Result r = Run(
             {"--display", display, "--out", "shown.png", tavrine_test::TestDataPath("pillow.pcx")});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("(23x13 PCX) on a 30x20 5-"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("(23x13 8-bit PCX, 256 colours) on a 30x20 5-"), std::string::npos)
+            << r.out;
         ExpectShows((dir_ / "shown.png").string(), *p, 30, 20, format);
     }
 }
@@ -126,9 +128,23 @@ TEST_F(ShowTest, ImageLargerThanTheDisplayIsCut) {
 
 TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
     Write("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    Bytes twoBit = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
+    tavrine_test::PutLe16(twoBit, 28, 2);
+    Write("two.bmp", twoBit);
+    // An OS/2 1.x header (12 bytes: 16-bit sizes) of 16 bits a pixel.
+    Bytes os2 = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
+    tavrine_test::PutLe32(os2, 14, 12);
+    tavrine_test::PutLe16(os2, 24, 16);
+    Write("os2.bmp", os2);
+    // 8 bits a pixel, so a palette of 256 entries, which the file is too short for.
     Bytes eightBit = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
     tavrine_test::PutLe16(eightBit, 28, 8);
+    tavrine_test::PutLe32(eightBit, 10, 0);  // the pixels after the palette
     Write("eight.bmp", eightBit);
+    Bytes ten(300, 0);
+    ten[0] = 10;
+    ten[1] = 200;
+    Write("ten.bin", ten);
     Bytes packed = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
     tavrine_test::PutLe32(packed, 30, 1);
     Write("rle.bmp", packed);
@@ -137,7 +153,7 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
     const tavrine_test::PcxPalette palette = tavrine_test::TestPalette();
     Bytes pcx = tavrine_test::PcxFile({0, 0, 3, 1, 4}, {0xC4, 5, 0xC4, 7}, palette);
     Write("short.pcx", Bytes(pcx.begin(), pcx.begin() + 500));
-    pcx[65] = 4;
+    pcx[65] = 2;
     Write("planes.pcx", pcx);
     const Bytes fine = tavrine_test::BmpFile(tavrine_test::RandomPicture(4, 4, 1));
     Write("fine.bmp", fine);
@@ -156,14 +172,18 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
         {{"pipe.bmp"}, 1, "tavrine-show: cannot read pipe.bmp: not a regular file\n"},
         {{"/dev/zero"}, 1, "tavrine-show: cannot read /dev/zero: not a regular file\n"},
         {{"notes.txt"}, 1, "tavrine-show: notes.txt: not a BMP or PCX image\n"},
+        {{"two.bmp"},
+         1,
+         "tavrine-show: two.bmp: a 2-bit BI_RGB BMP (40-byte header); Tavrine draws 1-, 4- and "
+         "8-bit BMPs with a palette"},
+        {{"os2.bmp"}, 1, "tavrine-show: os2.bmp: an OS/2 1.x 16-bit BMP; Tavrine draws"},
         {{"eight.bmp"},
          1,
-         "tavrine-show: eight.bmp: a 8-bit BMP; only 24-bit uncompressed BMP images can be "
-         "drawn\n"},
+         "tavrine-show: eight.bmp: a BMP file cut short inside its header, masks or palette\n"},
+        {{"ten.bin"}, 1, "tavrine-show: ten.bin: not a BMP or PCX image\n"},
         {{"rle.bmp"},
          1,
-         "tavrine-show: rle.bmp: a 24-bit BMP with compression 1; only 24-bit uncompressed BMP "
-         "images can be drawn\n"},
+         "tavrine-show: rle.bmp: a 24-bit BI_RLE8 BMP (40-byte header); Tavrine draws"},
         {{"short.bmp"}, 1, "tavrine-show: short.bmp: a BMP file cut short inside its header\n"},
         {{"empty.bmp"}, 1, "tavrine-show: empty.bmp: the BMP image is empty (0x5)\n"},
         {{"short.pcx"},
@@ -171,8 +191,8 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
          "tavrine-show: short.pcx: a PCX file too short for its header and palette\n"},
         {{"planes.pcx"},
          1,
-         "tavrine-show: planes.pcx: a PCX of 4 plane(s) of 8 bits; only 8-bit single-plane PCX "
-         "images can be drawn\n"},
+         "tavrine-show: planes.pcx: a PCX of 2 planes of 8 bits; Tavrine draws one plane of 1, "
+         "2, 4 or 8 bits, 2 to 4 planes of 1 bit, and 3 or 4 planes of 8 bits\n"},
         {{"fine.bmp", "--out", "/nonexistent/dir/x.png"},
          1,
          "tavrine-show: cannot write /nonexistent/dir/x.png: "},
@@ -217,6 +237,52 @@ TEST_F(ShowTest, SaysWhyItCannotShowAFile) {
         EXPECT_EQ(Pngs(), std::vector<std::string>{}) << label;
     }
     EXPECT_EQ(Read("fine.bmp"), fine) << "the image named as --out is left as it was";
+}
+
+// Each file's variant is named; where the library will draw less than the header promises, a
+// warning says so on standard error and the PNG is still written.
+TEST_F(ShowTest, NamesTheVariantAndWarnsWhatIsNotDrawn) {
+    const auto variant = [](const std::string &name) {
+        return tavrine_test::ReadFileBytes(tavrine_test::TestDataPath("variants/" + name));
+    };
+    const Bytes rle = variant("im_rle8.bmp"), planes = variant("im_rgb24.pcx");
+    Bytes noMarker = tavrine_test::ReadFileBytes(tavrine_test::TestDataPath("imagemagick.pcx"));
+    ASSERT_GT(noMarker.size(), 769u);
+    noMarker[noMarker.size() - 769] = 0;
+    const struct {
+        const char *name;
+        Bytes bytes;
+        std::string variant;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"os2.bmp", variant("im_os2_pal4.bmp"), "OS/2 4-bit BMP, 16 colours", ""},
+        {"rle.bmp", rle, "8-bit RLE8 BMP, 256 colours", ""},
+        {"cut_rle.bmp", Bytes(rle.begin(), rle.end() - 40), "8-bit RLE8 BMP, 256 colours",
+         "the file's pixel data ends before the image does; the rest of the image is not drawn"},
+        {"alpha.bmp", variant("im_4444.bmp"), "16-bit A4R4G4B4 BMP with alpha", ""},
+        {"down.bmp", variant("made_565_top_down.bmp"), "16-bit R5G6B5 BMP, top-down", ""},
+        {"small.pcx", variant("nb_planes1.pcx"), "1-bit PCX, 2 colours", ""},
+        {"sixteen.pcx", variant("nb_planes4.pcx"), "PCX of 4 1-bit planes, 16 colours", ""},
+        {"rgba.pcx", variant("im_rgba32.pcx"), "32-bit PCX, 4 planes with alpha", ""},
+        {"cut.pcx", Bytes(planes.begin(), planes.begin() + 400), "24-bit PCX, 3 planes",
+         "the file's pixel data ends before the image does; the rest of the image is not drawn"},
+        {"marker.pcx", noMarker, "8-bit PCX, 256 colours",
+         "no palette marker (byte 12) before the last 768 bytes; they are taken as the palette "
+         "all the same"},
+    };
+    for (const auto &c : cases) {
+        Write(c.name, c.bytes);
+        const Result r = Run({"--out", "out.png", c.name});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "tavrine-show: " + std::string(c.name) + " (23x13 " + c.variant +
+                             ") on a 23x13 5-6-5 display: wrote out.png\n");
+        EXPECT_EQ(r.err, c.warning.empty() ? std::string()
+                                           : "tavrine-show: warning: " + std::string(c.name) +
+                                                 ": " + c.warning + "\n");
+        PngPicture png;
+        EXPECT_TRUE(ReadPng((dir_ / "out.png").string(), png)) << c.name;
+        fs::remove(dir_ / "out.png");
+    }
 }
 
 TEST_F(ShowTest, HelpGoesToStandardOutput) {
@@ -281,7 +347,8 @@ TEST_F(ShowTest, ReadsTheCommandLineAsGnuToolsDo) {
     Write("-odd.bmp", tavrine_test::BmpFile(p));
     Result r = Run({"--display=8x4:555", "--", "-odd.bmp"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "tavrine-show: -odd.bmp (6x3 BMP) on a 8x4 5-5-5 display: wrote -odd.png\n");
+    EXPECT_EQ(r.out,
+              "tavrine-show: -odd.bmp (6x3 24-bit BMP) on a 8x4 5-5-5 display: wrote -odd.png\n");
     ExpectShows((dir_ / "-odd.png").string(), p, 8, 4, TAVRINE_FORMAT_555);
     r = Run({"-odd.bmp"});
     EXPECT_EQ(r.exitCode, 2);
@@ -338,18 +405,26 @@ TEST_F(ShowTest, AnImageOfAnySizeMakesABoundedDisplay) {
     tavrine_test::PutLe16(pcx, 8, 65534);  // 65535 wide
     tavrine_test::PutLe16(pcx, 10, 9999);  // 10000 high
     Write("huge.pcx", pcx);
+    // The files end long before the images they claim, which tavrine-show says first.
+    const char *const kBmpEnds =
+        "the file's pixel data ends before the image does; the rest of "
+        "the image is not drawn";
+    const char *const kPcxEnds =
+        "the file's pixel data ends before the image does; what follows "
+        "it (the palette) is drawn as pixels";
     const struct {
-        const char *file, *claim;
+        const char *file, *claim, *ends;
     } cases[] = {
-        {"huge.bmp", "30000x30000 BMP"},
-        {"huge-top-down.bmp", "30000x30000 BMP"},
-        {"huge.pcx", "65535x10000 PCX"},
+        {"huge.bmp", "30000x30000 24-bit BMP", kBmpEnds},
+        {"huge-top-down.bmp", "30000x30000 24-bit BMP, top-down", kBmpEnds},
+        {"huge.pcx", "65535x10000 8-bit PCX, 256 colours", kPcxEnds},
     };
     for (const auto &c : cases) {
         const std::string size = std::string(c.claim).substr(0, std::string(c.claim).find(' '));
         const Result r = Run({"--out", "cut.png", c.file});
         EXPECT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
-        EXPECT_EQ(r.err, std::string("tavrine-show: warning: ") + c.file + " says it is " + size +
+        EXPECT_EQ(r.err, std::string("tavrine-show: warning: ") + c.file + ": " + c.ends +
+                             "\ntavrine-show: warning: " + c.file + " says it is " + size +
                              "; the display is 4096x4096, the largest tavrine-show makes from an "
                              "image's size (--display sets any size)\n");
         EXPECT_EQ(r.out, std::string("tavrine-show: ") + c.file + " (" + c.claim +
@@ -372,7 +447,8 @@ TEST_F(ShowTest, AnImageCutByTheDisplayIsSaidToBe) {
     const Result r = Run({"--display", "5x20:565", "wide.bmp"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "tavrine-show: wide.bmp (12x8 BMP) on a 5x20 5-6-5 display, which shows its top-left "
+              "tavrine-show: wide.bmp (12x8 24-bit BMP) on a 5x20 5-6-5 display, which shows its "
+              "top-left "
               "5x8: wrote wide.png\n");
     ExpectShows((dir_ / "wide.png").string(), p, 5, 20, TAVRINE_FORMAT_565);
 }

@@ -118,12 +118,12 @@ TEST_F(ToolWindowTest, ShowFitsTheScreenAndEndsWhenTheWindowCloses) {
         std::string out = tool.ReadLine();
         if (c.writesPng) {
             EXPECT_EQ(out,
-                      "tavrine-show: photo.bmp (40x30 BMP) on a 40x30 5-6-5 display: wrote "
+                      "tavrine-show: photo.bmp (40x30 24-bit BMP) on a 40x30 5-6-5 display: wrote "
                       "shown.png\n");
             out = tool.ReadLine();
         }
         EXPECT_EQ(out,
-                  "tavrine-show: showing photo.bmp (40x30 BMP) on a 40x30 5-6-5 display at "
+                  "tavrine-show: showing photo.bmp (40x30 24-bit BMP) on a 40x30 5-6-5 display at "
                   "scale " +
                       std::to_string(c.scale) + "; close the window to quit\n");
         const unsigned long id = WaitForWindow("tavrine-show photo.bmp");
