@@ -1,5 +1,6 @@
 // The shared frame buffers, work lists and image files of the benchmarks, and their main().
 #include "bench_support.h"
+#include "harness_reporter.h"
 
 #include <unistd.h>
 
@@ -259,45 +260,11 @@ void RegisterAll() {
 
 }  // namespace bench
 
-namespace {
-
-// Debian builds Google Benchmark's own library without NDEBUG, so its console reporter warns
-// "Library was built as DEBUG. Timings may be affected." whatever this program's build. The
-// warning concerns the harness's bookkeeping between runs: the timed loops are the benchmarks'
-// own code, compiled here in Release. The context is printed without that line, and the note
-// below says what it was about.
-class ConsoleWithoutHarnessWarning : public benchmark::ConsoleReporter {
-  public:
-    // In colour on a terminal only, as the reporter the library would have made.
-    ConsoleWithoutHarnessWarning()
-        : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
-
-    bool ReportContext(const Context &context) override {
-        std::ostream &out = GetErrorStream();
-        std::ostringstream text;
-        SetErrorStream(&text);
-        const bool ok = ConsoleReporter::ReportContext(context);
-        SetErrorStream(&out);
-        std::istringstream lines(text.str());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("Library was built as DEBUG") != std::string::npos) {
-                out << "Google Benchmark's library is Debian's build, without NDEBUG; "
-                       "the timed loops are this program's own\n";
-            } else {
-                out << line << '\n';
-            }
-        }
-        return ok;
-    }
-};
-
-}  // namespace
-
 int main(int argc, char **argv) {
     bench::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ConsoleWithoutHarnessWarning console;
+    bench::ConsoleWithoutHarnessWarning console;
     benchmark::RunSpecifiedBenchmarks(&console);
     benchmark::Shutdown();
     return 0;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "harness_reporter.h"
 #include "platform/fbdev_device.h"
 #include "platform/frame_conversion.h"
 #include "support/fake_framebuffer.h"
@@ -145,4 +146,11 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::ConsoleWithoutHarnessWarning console;
+    benchmark::RunSpecifiedBenchmarks(&console);
+    benchmark::Shutdown();
+    return 0;
+}
