@@ -2,6 +2,7 @@
 // process and when it is unloaded, and TavrineHost_Notify delivers the thread notifications.
 #include "core/state.h"
 #include "platform/display_source.h"
+#include "platform/processor.h"
 
 namespace tavrine::platform {
 
@@ -13,6 +14,7 @@ int LibraryEntry() {
 namespace {
 
 __attribute__((constructor)) void OnProcessAttach() {
+    ChooseRunKernelsAtLoad();
     InstallSourceFromEnvironment();
 }
 
