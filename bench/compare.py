@@ -28,7 +28,7 @@ OPERATIONS = [
     "Text", "TextBlend", "LoadBMP", "LoadPCX",
     "RGB2HSL", "HSL2RGB", "RGB2HSV", "HSV2RGB",
 ]
-DISPLAYS = ["240x320", "320x240", "640x480"]
+DISPLAYS = ["240x320", "320x240", "640x480", "800x480", "1280x720"]
 FORMATS = ["565", "555"]
 
 
@@ -125,6 +125,25 @@ def worst(medians, ops, against):
     return found
 
 
+def worst_against(medians, ops, limit_name, min_width):
+    """The largest Tavrine ratio to one named limit over the given operations, on displays at
+    least min_width pixels wide."""
+    found = None
+    for name, (ns, _) in medians.items():
+        parts = name.split("/")
+        if len(parts) != 4 or parts[0] not in ops or parts[1] != "limit_" + limit_name:
+            continue
+        if int(parts[3].split("x")[0]) < min_width:
+            continue
+        tav = medians.get("/".join([parts[0], "tavrine", parts[2], parts[3]]))
+        if tav is None:
+            continue
+        r = tav[0] / ns
+        if found is None or r > found[0]:
+            found = (r, f"{parts[0]} {parts[2]} {parts[3]} vs {limit_name}")
+    return found
+
+
 def slowest_speedup(medians, ops):
     """The smallest speed-up of Tavrine over its baseline among the given operations."""
     found = None
@@ -162,6 +181,9 @@ def goals(medians):
                    ["HLineFullBlend"], "peer")),
         line("Every operation at least as fast as the fastest peer", 1.0,
              worst(medians, every, "peer")),
+        line("Solid columns on displays 1024 pixels wide or more at least as fast as a walk "
+             "through a table of row pointers", 1.0,
+             worst_against(medians, ["VLineFull", "VLineShort"], "rows", 1024)),
         line("Loading a display-sized BMP or PCX within 2x of read + pack", 2.0,
              worst(medians, ["LoadBMP", "LoadPCX"], "limit")),
         speedup("Colour models at least 1.8x faster than the baseline", 1.8,

@@ -16,6 +16,9 @@ namespace baseline {
 void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill(first, count, value);
 }
+void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
 void Blend565(uint16_t *first, size_t count, BlendColour colour) {
     run_loops::Blend<Format565>(first, count, colour);
 }
@@ -41,6 +44,7 @@ constexpr RunKernels kSet = {
     .name = "baseline",
     .needs = 0,
     .fill = Fill,
+    .fillStrided = FillStrided,
     .blend565 = Blend565,
     .blend555 = Blend555,
     .packRow565 = PackRow565,

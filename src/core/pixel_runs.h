@@ -21,6 +21,7 @@ struct RunKernels {
     const char *name;  // what TAVRINE_DISABLE calls the set: "avx2", "neon", "baseline"
     uint32_t needs;    // the ProcessorFeature bits the set runs on
     void (*fill)(uint16_t *first, size_t count, uint16_t value);
+    void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
     void (*blend565)(uint16_t *first, size_t count, BlendColour colour);
     void (*blend555)(uint16_t *first, size_t count, BlendColour colour);
     void (*packRow565)(uint16_t *first, const uint8_t *bgr, size_t count);
@@ -53,6 +54,11 @@ void InstallRunKernels(const RunKernels &set);
 
 inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
     g_runKernels.fill(first, count, value);
+}
+
+// `count` pixels from `first`, `stride` 16-bit units apart (not 1 or -1: those are FillPixels).
+inline void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
+    g_runKernels.fillStrided(first, stride, count, value);
 }
 
 template <class Format>

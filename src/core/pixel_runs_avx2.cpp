@@ -12,6 +12,10 @@ namespace avx2 {
 [[gnu::target("avx2")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill(first, count, value);
 }
+[[gnu::target("avx2")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                         uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
 [[gnu::target("avx2")]] void Blend565(uint16_t *first, size_t count, BlendColour colour) {
     run_loops::Blend<Format565>(first, count, colour);
 }
@@ -39,6 +43,7 @@ constexpr RunKernels kRunKernelsAvx2 = {
     .name = "avx2",
     .needs = kFeatureAvx2,
     .fill = avx2::Fill,
+    .fillStrided = avx2::FillStrided,
     .blend565 = avx2::Blend565,
     .blend555 = avx2::Blend555,
     .packRow565 = avx2::PackRow565,

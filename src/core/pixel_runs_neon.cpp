@@ -13,6 +13,10 @@ namespace neon {
 [[gnu::target("fpu=neon")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill(first, count, value);
 }
+[[gnu::target("fpu=neon")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                             uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
 [[gnu::target("fpu=neon")]] void Blend565(uint16_t *first, size_t count, BlendColour colour) {
     run_loops::Blend<Format565>(first, count, colour);
 }
@@ -40,6 +44,7 @@ constexpr RunKernels kRunKernelsNeon = {
     .name = "neon",
     .needs = kFeatureNeon,
     .fill = neon::Fill,
+    .fillStrided = neon::FillStrided,
     .blend565 = neon::Blend565,
     .blend555 = neon::Blend555,
     .packRow565 = neon::PackRow565,

@@ -26,6 +26,57 @@ namespace tavrine::run_loops {
         first[i] = value;
 }
 
+// How many rows ahead of its stores a column of `count` pixels, `strideBytes` apart, loads, or 0
+// for none.
+//
+// When the rows are a multiple of 512 bytes apart (displays 256, 512, 768, 1024, 1280 ... pixels
+// wide), the pixels of a column fall at no more than 8 different offsets within a 4 KiB page, so
+// into at most 8 of the 64 sets of a first-level data cache that holds one 4 KiB page per way
+// (96 lines in a cache of 12 ways), fewer than a long column needs: every store misses. Measured on
+// AMD Zen 5, stores alone then take their misses nearly one after another (2.7 ns a pixel at
+// 1280 x 720, and a walk through a table of row pointers does no better), while with a load
+// from the same column a few rows ahead they overlap: three times as fast on 8 sets, 4 rows
+// ahead; a fifth to a quarter faster on 4 or 2 sets (1536 or 1024 pixels wide), 16 rows ahead.
+// At one set (rows 4 KiB apart) the loads only add to the traffic, and at strides that spread
+// over 16 sets or more the stores overlap their misses unaided. Software prefetches did nothing
+// in any of these.
+inline size_t ColumnReadAhead(size_t strideBytes, size_t count) {
+    constexpr size_t kPage = 4096, kConflicts = 512;  // at most 8 offsets in a page
+    constexpr size_t kLongColumn = 64;                // rows; below that the walk is short anyway
+    if (strideBytes % kConflicts != 0 || count < kLongColumn) return 0;
+    const size_t lowest = strideBytes & (~strideBytes + 1);  // its largest power-of-two factor
+    const size_t offsets = lowest >= kPage ? 1 : kPage / lowest;
+    return offsets == 8 ? 4 : offsets > 1 ? 16 : 0;
+}
+
+// A run whose pixels are `stride` apart: a column, or a row of a display held sideways. Where
+// ColumnReadAhead says so, each store has a load of the pixel that many rows on beside it; the
+// loop must not be unrolled, as each load must come from one instruction stepping one row (four
+// to a turn step 10 KiB at 1280 pixels, and most of the gain is lost). Otherwise, four stores to
+// a turn of the loop.
+[[gnu::always_inline]] inline void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                               uint16_t value) {
+    const size_t strideBytes = size_t(stride < 0 ? -stride : stride) * sizeof(uint16_t);
+    size_t i = 0;
+    uint16_t *p = first;
+    if (const size_t ahead = ColumnReadAhead(strideBytes, count); ahead != 0) {
+        const ptrdiff_t offset = ptrdiff_t(ahead) * stride;
+#pragma GCC unroll 1
+        for (; i + ahead < count; ++i, p += stride) {
+            (void)*static_cast<const volatile uint16_t *>(p + offset);
+            *p = value;
+        }
+    }
+    for (; i + 4 <= count; i += 4, p += 4 * stride) {
+        p[0] = value;
+        p[stride] = value;
+        p[2 * stride] = value;
+        p[3 * stride] = value;
+    }
+    for (; i < count; ++i, p += stride)
+        *p = value;
+}
+
 template <class Format>
 [[gnu::always_inline]] inline void Blend(uint16_t *first, size_t count, BlendColour colour) {
     for (size_t i = 0; i < count; ++i)
