@@ -185,6 +185,31 @@ TEST(RunKernels, EverySetWritesWhatThePerPixelArithmeticWrites) {
     }
 }
 
+// Fills long enough for the C library, with values whose bytes are alike (memset) and not
+// (pairs through wmemset, or the string store from a megabyte on), at both alignments of a pair.
+TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
+    constexpr size_t kCounts[] = {127, 128, 129, 1001, 524288, 600001};
+    constexpr uint16_t kValues[] = {0x0000, 0xFFFF, 0x5A5A, 0xCBC5, 0x00FF};
+    constexpr size_t kMargin = 8;
+    for (const RunKernels *set : RunnableSets()) {
+        for (const size_t count : kCounts) {
+            for (const size_t offset : {0, 1}) {
+                for (const uint16_t value : kValues) {
+                    std::vector<uint16_t> pixels(offset + count + kMargin, 0x1234);
+                    set->fill(pixels.data() + offset, count, value);
+                    size_t wrong = 0;
+                    for (size_t i = 0; i < pixels.size(); ++i) {
+                        const bool inRun = i >= offset && i < offset + count;
+                        wrong += pixels[i] != (inRun ? value : 0x1234);
+                    }
+                    EXPECT_EQ(wrong, 0u) << set->name << ": count " << count << ", offset "
+                                         << offset << ", value " << value;
+                }
+            }
+        }
+    }
+}
+
 // Columns: strides either way, short and long, among them the multiples of 512 bytes that walk
 // the long ones with loads ahead, whose loads must stay within the run.
 TEST(RunKernels, EverySetFillsStridedRunsExactly) {
