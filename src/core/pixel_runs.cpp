@@ -4,6 +4,7 @@
 #include "core/pixel_runs.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/run_kernel_sets.h"
@@ -43,6 +44,13 @@ void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alph
 constexpr RunKernels kSet = {
     .name = "baseline",
     .needs = 0,
+// Where memset turns to the string store (glibc's threshold, 2 KiB): without AVX2 the C
+// library's wmemset has 16-byte stores only, and the string store keeps up with memset.
+#if defined(__x86_64__)
+    .stringStoreFrom = 1024,
+#else
+    .stringStoreFrom = SIZE_MAX,
+#endif
     .fill = Fill,
     .fillStrided = FillStrided,
     .blend565 = Blend565,
@@ -91,6 +99,7 @@ bool Lists(const char *list, const char *name) {
 
 // Constant-initialised, so that the runs work even before the host has made its choice.
 constinit RunKernels g_runKernels = baseline::kSet;
+constinit size_t g_stringStoreFrom = SIZE_MAX;
 
 std::span<const RunKernels *const> RunKernelSets() {
     return kSets;
@@ -105,8 +114,9 @@ const RunKernels &ChooseRunKernels(uint32_t features, const char *disabled) {
     return baseline::kSet;
 }
 
-void InstallRunKernels(const RunKernels &set) {
+void InstallRunKernels(const RunKernels &set, uint32_t features) {
     g_runKernels = set;
+    g_stringStoreFrom = (features & kFeatureFastStrings) != 0 ? set.stringStoreFrom : SIZE_MAX;
 }
 
 }  // namespace tavrine

@@ -20,6 +20,9 @@ namespace tavrine {
 struct RunKernels {
     const char *name;  // what TAVRINE_DISABLE calls the set: "avx2", "neon", "baseline"
     uint32_t needs;    // the ProcessorFeature bits the set runs on
+    // The length (in pixels) from which a fill whose two bytes differ goes to the processor's
+    // string store, where it has a fast one (kFeatureFastStrings); SIZE_MAX for never.
+    size_t stringStoreFrom;
     void (*fill)(uint16_t *first, size_t count, uint16_t value);
     void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
     void (*blend565)(uint16_t *first, size_t count, BlendColour colour);
@@ -36,6 +39,9 @@ struct RunKernels {
 enum ProcessorFeature : uint32_t {
     kFeatureAvx2 = 1u << 0,  // x86-64 with AVX2 (and the system saving its registers)
     kFeatureNeon = 1u << 1,  // 32-bit ARM with NEON
+    // x86-64 whose string stores run at the speed of the widest stores (ERMS), so that memset
+    // uses them for long fills.
+    kFeatureFastStrings = 1u << 2,
 };
 
 // The sets built for this processor, the fastest first; the last is the baseline, which needs
@@ -48,9 +54,12 @@ std::span<const RunKernels *const> RunKernelSets();
 const RunKernels &ChooseRunKernels(uint32_t features, const char *disabled);
 
 // The set every run goes through. It is the baseline until InstallRunKernels replaces it, which
-// the host does once at load, before anything is drawn.
+// the host does once at load, before anything is drawn, with the processor's features.
 extern RunKernels g_runKernels;
-void InstallRunKernels(const RunKernels &set);
+void InstallRunKernels(const RunKernels &set, uint32_t features);
+
+// The installed set's stringStoreFrom where the processor's string store is fast, else SIZE_MAX.
+extern size_t g_stringStoreFrom;
 
 inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
     g_runKernels.fill(first, count, value);

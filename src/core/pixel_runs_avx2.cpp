@@ -42,6 +42,10 @@ namespace avx2 {
 constexpr RunKernels kRunKernelsAvx2 = {
     .name = "avx2",
     .needs = kFeatureAvx2,
+    // Below 1 MiB, which a second-level cache holds, the C library's wmemset (with AVX2 or
+    // wider stores) beats the string store; from there on the string store, which writes whole
+    // lines without reading them first, beats it.
+    .stringStoreFrom = (size_t(1) << 20) / sizeof(uint16_t),
     .fill = avx2::Fill,
     .fillStrided = avx2::FillStrided,
     .blend565 = avx2::Blend565,

@@ -4,6 +4,8 @@
 
 #ifdef TAVRINE_RUN_KERNELS_NEON
 
+#include <cstdint>
+
 #include "core/run_loops.h"
 
 namespace tavrine {
@@ -43,6 +45,7 @@ namespace neon {
 constexpr RunKernels kRunKernelsNeon = {
     .name = "neon",
     .needs = kFeatureNeon,
+    .stringStoreFrom = SIZE_MAX,
     .fill = neon::Fill,
     .fillStrided = neon::FillStrided,
     .blend565 = neon::Blend565,

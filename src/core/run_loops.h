@@ -12,6 +12,7 @@
 
 #include "core/pixel_access.h"
 #include "core/pixel_format.h"
+#include "core/pixel_runs.h"
 
 namespace tavrine::run_loops {
 
@@ -28,17 +29,17 @@ namespace tavrine::run_loops {
         first[i] = value;
 }
 
-// The pixels as pairs, 32 bits at a time, through the C library, which is tuned to each x86-64
-// processor (glibc picks its wmemset from the processor's features when it is loaded). A fill of
-// a megabyte or more, which no second-level cache holds, goes to the string store instead, the
-// one memset itself uses for large fills: it writes whole lines without reading them first.
-// Measured on AMD Zen 5 (1 MiB of second-level cache): wmemset took 0.65 to 0.8 times the time
-// of memset of the same bytes below 1 MiB and 1.2 to 1.35 times from there on; the string store
-// kept up with memset at every size, which below 1 MiB is 1.3 to 1.5 times wmemset's time.
+// The pixels of a long fill whose two bytes differ, on x86-64: as pairs, 32 bits at a time,
+// through the C library's wmemset, which glibc picks for the processor when it is loaded; or,
+// from g_stringStoreFrom pixels on, through the processor's string store, the one memset uses
+// for long fills where it is fast. Measured on AMD Zen 5 (1 MiB of second-level cache), wmemset
+// took 0.65 to 0.8 times the time of memset of the same bytes below 1 MiB and 1.2 to 1.35 times
+// from there on; the string store kept up with memset at every size, which below 1 MiB is 1.3 to
+// 1.5 times wmemset's time. With glibc kept to SSE2, wmemset took 1.3 times memset's time for a
+// 150 KiB clear, the string store 1.0.
 inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
-    constexpr size_t kStringStoreFrom = (size_t(1) << 20) / sizeof(uint16_t);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (count >= kStringStoreFrom) {
+    if (count >= g_stringStoreFrom) {
         asm volatile("rep stosw" : "+D"(first), "+c"(count) : "a"(value) : "memory");
         return;
     }
