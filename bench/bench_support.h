@@ -27,9 +27,11 @@ struct Geometry {
 };
 
 inline constexpr Geometry kGeometries[] = {
-    {240, 320, "240x320"},
-    {320, 240, "320x240"},
-    {640, 480, "640x480"},
+    {240, 320, "240x320"},    // a small panel held upright
+    {320, 240, "320x240"},    // QVGA, the handhelds'
+    {640, 480, "640x480"},    // VGA
+    {800, 480, "800x480"},    // the common 5 and 7 inch panels
+    {1280, 720, "1280x720"},  // 720p: rows 2560 bytes apart, see the strided fill
 };
 
 struct Format {

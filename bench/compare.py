@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Turns one run of tavrine_bench (JSON, repetitions aggregated) into one table.
+"""Turns one run of tavrine_bench (JSON, repetitions aggregated) into tables.
 
 Every benchmark is named "Operation/implementation/format/WIDTHxHEIGHT" (or "Operation/
 implementation" for work without a display) and carries a counter "pixels" or "calls": how many
-of them one iteration does. For each operation, format and display the table shows Tavrine's
-median time per pixel (or per call), the fastest peer doing the same work and Tavrine's ratio to
-it, and the memory system's limit for the same bytes and Tavrine's ratio to that. A ratio below 1
-means Tavrine takes less time. The implementation "baseline" is Tavrine's own earlier code, not a
-peer: it only enters the goals.
+of them one iteration does. For each display size there is one table: for each operation and
+format, Tavrine's median time per pixel (or per call), the fastest peer doing the same work and
+Tavrine's ratio to it, and the memory system's limit for the same work (the fastest of the
+limits) and Tavrine's ratio to that. A ratio below 1 means Tavrine takes less time. The
+implementation "baseline" is Tavrine's own earlier code, not a peer: it only enters the goals.
+
+The benchmarks "Grow/Operation/N" and "Wild/Operation/N" (N pixels touched, or landing on the
+display for a wild clipped call) make two more tables, of time per call and per pixel against N.
 
     python3 bench/compare.py bench.json [--chart-data FILE] [--display 320x240] [--format 565]
 
@@ -29,8 +32,14 @@ OPERATIONS = [
     "Text", "TextBlend", "LoadBMP", "LoadPCX",
     "RGB2HSL", "HSL2RGB", "RGB2HSV", "HSV2RGB",
 ]
-DISPLAYS = ["240x320", "320x240", "640x480"]
+DISPLAYS = ["240x320", "320x240", "640x480", "800x480", "1280x720"]
 FORMATS = ["565", "555"]
+
+
+# Benchmarks of how the cost grows with the work ("Grow/Operation/N", "Wild/Operation/N"): their
+# own tables, not the comparison's.
+GROWTH_KINDS = ("Grow", "Wild")
+GROWTH_OPERATIONS = ["HLine", "VLine", "Line", "Circle", "Text", "LoadBMP", "LoadPCX"]
 
 
 def load(path):
@@ -50,16 +59,18 @@ def load(path):
         else:
             continue
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        medians[name] = (b["cpu_time"] * scale / count, unit)
+        medians[name] = (b["cpu_time"] * scale / count, unit, count)
     return data.get("context", {}), medians
 
 
 def rows(medians):
     """(operation, format, display, unit, tavrine, (peer, name), (limit, name)) per combination."""
     groups = {}
-    for name, (ns, unit) in medians.items():
+    for name, (ns, unit, _) in medians.items():
         parts = name.split("/")
         op, impl = parts[0], parts[1]
+        if op in GROWTH_KINDS:
+            continue
         key = (op, parts[2] if len(parts) > 2 else "", parts[3] if len(parts) > 3 else "")
         if impl == "baseline":
             continue
@@ -99,15 +110,51 @@ def ratio(a, b):
 
 
 def table(medians):
-    out = ["| Operation | Format | Display | Per | Tavrine | Fastest peer | Tavrine ÷ peer | "
-           "Limit | Tavrine ÷ limit |",
-           "|---|---|---|---|--:|---|--:|---|--:|"]
-    for op, fmt, disp, unit, tav, peer, limit in rows(medians):
-        peer_text = f"{peer[1]} {time(peer[0])}" if peer else "—"
-        limit_text = f"{limit[1]} {time(limit[0])}" if limit else "—"
-        out.append(f"| {op} | {fmt or '—'} | {disp or '—'} | {unit} | {time(tav)} | {peer_text} "
-                   f"| {ratio(tav, peer and peer[0])} | {limit_text} "
-                   f"| {ratio(tav, limit and limit[0])} |")
+    """One table per display size (and one for the work without a display), in DISPLAYS order."""
+    by_display = {}
+    for row in rows(medians):
+        by_display.setdefault(row[2], []).append(row)
+    out = []
+    for disp in sorted(by_display, key=lambda d: (d == "", DISPLAYS.index(d)
+                                                   if d in DISPLAYS else len(DISPLAYS), d)):
+        out.append(f"### {disp.replace('x', ' × ')}" if disp else "### Without a display")
+        out.append("")
+        out.append("| Operation | Format | Per | Tavrine | Fastest peer | Tavrine ÷ peer | "
+                   "Limit | Tavrine ÷ limit |")
+        out.append("|---|---|---|--:|---|--:|---|--:|")
+        for op, fmt, _, unit, tav, peer, limit in by_display[disp]:
+            peer_text = f"{peer[1]} {time(peer[0])}" if peer else "—"
+            limit_text = f"{limit[1]} {time(limit[0])}" if limit else "—"
+            out.append(f"| {op} | {fmt or '—'} | {unit} | {time(tav)} | {peer_text} "
+                       f"| {ratio(tav, peer and peer[0])} | {limit_text} "
+                       f"| {ratio(tav, limit and limit[0])} |")
+        out.append("")
+    return "\n".join(out).rstrip()
+
+
+def growth_table(medians, kind):
+    """Time per call, and per pixel in brackets, against the pixels one call touches."""
+    cells = {}
+    for name, (ns, unit, count) in medians.items():
+        parts = name.split("/")
+        if len(parts) != 3 or parts[0] != kind or unit != "px":
+            continue
+        cells[(parts[1], int(parts[2]))] = (ns * count, ns, count)
+    if not cells:
+        return None
+    ops = sorted({op for op, _ in cells},
+                 key=lambda o: (GROWTH_OPERATIONS.index(o) if o in GROWTH_OPERATIONS
+                                else len(GROWTH_OPERATIONS), o))
+    sizes = sorted({n for _, n in cells})
+    what = "Pixels touched" if kind == "Grow" else "Pixels on the display"
+    out = [f"| {what} | " + " | ".join(f"{n:,}" for n in sizes) + " |",
+           "|---|" + "--:|" * len(sizes)]
+    for op in ops:
+        row = []
+        for n in sizes:
+            c = cells.get((op, n))
+            row.append("—" if c is None else f"{time(c[0])} ({c[1]:.2f})")
+        out.append(f"| {op} | " + " | ".join(row) + " |")
     return "\n".join(out)
 
 
@@ -123,6 +170,25 @@ def worst(medians, ops, against):
         r = tav / other[0]
         if found is None or r > found[0]:
             found = (r, f"{op} {fmt} {disp} vs {other[1]}")
+    return found
+
+
+def worst_against(medians, ops, limit_name, min_width):
+    """The largest Tavrine ratio to one named limit over the given operations, on displays at
+    least min_width pixels wide."""
+    found = None
+    for name, (ns, _, _) in medians.items():
+        parts = name.split("/")
+        if len(parts) != 4 or parts[0] not in ops or parts[1] != "limit_" + limit_name:
+            continue
+        if int(parts[3].split("x")[0]) < min_width:
+            continue
+        tav = medians.get("/".join([parts[0], "tavrine", parts[2], parts[3]]))
+        if tav is None:
+            continue
+        r = tav[0] / ns
+        if found is None or r > found[0]:
+            found = (r, f"{parts[0]} {parts[2]} {parts[3]} vs {limit_name}")
     return found
 
 
@@ -163,6 +229,9 @@ def goals(medians):
                    ["HLineFullBlend"], "peer")),
         line("Every operation at least as fast as the fastest peer", 1.0,
              worst(medians, every, "peer")),
+        line("Solid columns on displays 1024 pixels wide or more at least as fast as a walk "
+             "through a table of row pointers", 1.0,
+             worst_against(medians, ["VLineFull", "VLineShort"], "rows", 1024)),
         line("Loading a display-sized BMP or PCX within 2x of read + pack", 2.0,
              worst(medians, ["LoadBMP", "LoadPCX"], "limit")),
         speedup("Colour models at least 1.8x faster than the baseline", 1.8,
@@ -196,6 +265,12 @@ def main():
     print(table(medians))
     print()
     print(goals(medians))
+    for kind, title in (("Grow", "Cost against the pixels one call touches"),
+                        ("Wild", "Wild clipped calls against their part on the display")):
+        text = growth_table(medians, kind)
+        if text:
+            print(f"\n{title} (median time per call; ns per pixel in brackets):\n")
+            print(text)
     if args.chart_data:
         chart_data(medians, args.display, args.format, args.chart_data)
 

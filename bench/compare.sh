@@ -2,7 +2,7 @@
 # The whole comparison, run by hand: installs the peer libraries from Debian's packages (when run
 # as root), builds Tavrine and the benchmarks in Release, runs every benchmark in one process
 # (repetitions interleaved at random, so that a noisy neighbour hits every library alike) and
-# prints one table of medians.
+# prints the medians: one table per display size, the goals, and how the cost grows with the work.
 #
 #   bash bench/compare.sh                   # everything
 #   bash bench/compare.sh --benchmark_filter=Clear   # extra arguments go to the benchmark program

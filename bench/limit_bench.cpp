@@ -1,5 +1,6 @@
 // What the memory system allows for the same work: memset of the bytes a solid fill writes,
-// memcpy of the bytes a blend reads and writes, plain stores to the pixels a scattered call sets,
+// memcpy of the bytes a blend reads and writes, stores (or copies) down each column, directly
+// and through a table of row pointers, plain stores to the pixels a scattered call sets,
 // and for the loaders one read() of the whole file followed by the plainest packing of its pixels.
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,18 @@ namespace {
 [[gnu::noinline]] void CopyColumn(uint16_t *p, const uint16_t *q, size_t step, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i, p += step, q += step)
         *p = *q;
+}
+// A column walk as code that keeps a table of row pointers makes it: the same stores, each
+// through its row's pointer.
+[[gnu::noinline]] void StoreColumnByRows(uint16_t *const *rows, uint32_t x, uint32_t count,
+                                         uint16_t value) {
+    for (uint32_t i = 0; i < count; ++i)
+        rows[i][x] = value;
+}
+[[gnu::noinline]] void CopyColumnByRows(uint16_t *const *rows, const uint16_t *const *sources,
+                                        uint32_t x, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        rows[i][x] = sources[i][x];
 }
 
 struct Span {
@@ -58,6 +71,29 @@ Body SpanLimit(const Format &f, const Geometry &g, bool horizontal, bool full, b
                     CopyColumn(s + at, src + at, w, sp.length);
                 } else {
                     StoreColumn(s + at, w, sp.length, value);
+                }
+            }
+        });
+    };
+}
+
+// The columns again, through tables of row pointers over the same frame buffers.
+Body ColumnByRowsLimit(const Format &f, const Geometry &g, bool full, bool blend) {
+    return [&f, &g, full, blend](benchmark::State &state) {
+        Frame frame(g, f), source(g, f);
+        const std::vector<Span> spans = Spans(g, false, full);
+        std::vector<uint16_t *> rows, sources;
+        for (uint32_t y = 0; y < g.height; ++y) {
+            rows.push_back(frame.pixels() + size_t(y) * g.width);
+            sources.push_back(source.pixels() + size_t(y) * g.width);
+        }
+        const uint16_t value = PackedColour(f.flags);
+        Loop(state, [&] {
+            for (const Span &sp : spans) {
+                if (blend) {
+                    CopyColumnByRows(&rows[sp.y], &sources[sp.y], sp.x, sp.length);
+                } else {
+                    StoreColumnByRows(&rows[sp.y], sp.x, sp.length, value);
                 }
             }
         });
@@ -204,6 +240,15 @@ void RegisterLimits() {
                          SpanLimit(f, g, horizontal, true, true));
                 Register(name + "ShortBlend", blended, f, g, Unit::kPixels, shortPixels,
                          SpanLimit(f, g, horizontal, false, true));
+                if (horizontal) continue;
+                for (const bool full : {true, false}) {
+                    const std::string length = full ? "Full" : "Short";
+                    const double pixels = full ? all : shortPixels;
+                    Register(name + length, "limit_rows", f, g, Unit::kPixels, pixels,
+                             ColumnByRowsLimit(f, g, full, false));
+                    Register(name + length + "Blend", "limit_rows", f, g, Unit::kPixels, pixels,
+                             ColumnByRowsLimit(f, g, full, true));
+                }
             }
             std::vector<uint32_t> offsets;
             for (const Point &p : RandomPixels(g))

@@ -3,7 +3,9 @@
 # 64-bit ARM, 32-bit ARM (armhf: 32-bit long, unsigned char) and s390x (big-endian), cross-built
 # with Debian's cross compilers against a GoogleTest built from Debian's source package by the
 # same compiler; then the native build run as an x86-64 without AVX2 (qemu-x86_64 -cpu Nehalem),
-# so that the run kernels' baseline versions are the ones tested. Warnings are errors.
+# so that the run kernels' baseline versions are the ones chosen at load. Every stage runs the
+# suite a second time with TAVRINE_DISABLE naming every kernel set but the baseline, so 32-bit
+# ARM tests both its NEON and its baseline kernels. Warnings are errors.
 #   scripts/cross-check.sh [BUILD_ROOT [TARGET...]]
 # BUILD_ROOT defaults to build-check/cross; TARGET is a toolchain file's name under
 # cmake/toolchains/ (aarch64-linux-gnu, arm-linux-gnueabihf, s390x-linux-gnu, x86_64-nehalem),
@@ -77,5 +79,12 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   env "${env[@]}" cmake --build "$dir/build" -j "$jobs"
-  env "${env[@]}" ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
+  # The run kernels each processor must choose at load (the emulated 32-bit ARM has NEON); the
+  # suite's second pass on the baseline sets expects the baseline whatever this says.
+  case $target in
+    arm-linux-gnueabihf) expect=neon ;;
+    *) expect=baseline ;;
+  esac
+  env "${env[@]}" TAVRINE_EXPECT_RUN_KERNELS=$expect \
+    ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
 done

@@ -352,4 +352,30 @@ TEST_F(Text, ClipsLeftAndAbove) {
                           Tally({{2, 0}, {1, 1}, {2, 1}, {3, 1}})));
 }
 
+// Cells that start left of or above the display, from well off it to just onto it: those whose
+// coordinates wrap past 2^32 - 1 land their right or lower part, the others nothing at all.
+TEST_F(Text, CellsStartingOffTheDisplayLandWhatWrapsOntoIt) {
+    GuardedDisplay d(8, 8);
+    const std::string text = "#8M";
+    for (uint32_t back = 0; back <= 20; ++back) {
+        for (const bool vertical : {false, true}) {
+            const uint32_t x = vertical ? 1 : uint32_t(0) - back;
+            const uint32_t y = vertical ? uint32_t(0) - back : 2;
+            std::vector<Point> expected;
+            for (size_t i = 0; i < text.size(); ++i) {
+                for (const Point &p : Cells(GlyphPicture(text[i]), x + uint32_t(6 * i), y)) {
+                    if (p.first < d.width() && p.second < d.height()) expected.push_back(p);
+                }
+            }
+            EXPECT_TRUE(SamePlots(CountPlots(d, true,
+                                             [&](uint16_t *s) {
+                                                 Tavrine_PrintString(s, text.c_str(), x, y, 255,
+                                                                     255, 255);
+                                             }),
+                                  Tally(expected)))
+                << "starting " << back << (vertical ? " rows above" : " columns left");
+        }
+    }
+}
+
 }  // namespace

@@ -1,80 +1,122 @@
-// The run kernels. The loops are written so that the compiler vectorises them (16-bit lanes: the
-// blend's sums fit, see BlendColour); on x86-64 each is also compiled for AVX2 and the loader picks
-// the version the processor runs.
+// The baseline kernel set, built for the processor's baseline instruction set (SSE2 on x86-64,
+// VFPv3-D16 without NEON on armhf, Advanced SIMD on 64-bit ARM), and the choice between it and
+// the sets built for wider vector units.
 #include "core/pixel_runs.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "core/run_kernel_sets.h"
+#include "core/run_loops.h"
 
 namespace tavrine {
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAVRINE_RUN_KERNEL [[gnu::target_clones("avx2", "default")]]
+namespace baseline {
+
+void Fill(uint16_t *first, size_t count, uint16_t value) {
+    run_loops::Fill(first, count, value);
+}
+void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
+void Blend565(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format565>(first, count, colour);
+}
+void Blend555(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format555>(first, count, colour);
+}
+void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format565>(first, bgr, count);
+}
+void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format555>(first, bgr, count);
+}
+void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
+                 uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format565>(first, bgr, count, alpha, inverseAlpha);
+}
+void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
+                 uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
+}
+
+constexpr RunKernels kSet = {
+    .name = "baseline",
+    .needs = 0,
+// Where memset turns to the string store (glibc's threshold, 2 KiB): without AVX2 the C
+// library's wmemset has 16-byte stores only, and the string store keeps up with memset.
+#if defined(__x86_64__)
+    .stringStoreFrom = 1024,
 #else
-#define TAVRINE_RUN_KERNEL
+    .stringStoreFrom = SIZE_MAX,
 #endif
+    .fill = Fill,
+    .fillStrided = FillStrided,
+    .blend565 = Blend565,
+    .blend555 = Blend555,
+    .packRow565 = PackRow565,
+    .packRow555 = PackRow555,
+    .blendRow565 = BlendRow565,
+    .blendRow555 = BlendRow555,
+};
+
+}  // namespace baseline
 
 namespace {
 
-template <class Format>
-[[gnu::always_inline]] inline void BlendRun(uint16_t *first, size_t count, BlendColour colour) {
-    for (size_t i = 0; i < count; ++i)
-        first[i] = BlendPixel<Format, uint16_t>(first[i], colour);
+constexpr std::array kSets = {
+#ifdef TAVRINE_RUN_KERNELS_AVX2
+    &kRunKernelsAvx2,
+#endif
+#ifdef TAVRINE_RUN_KERNELS_NEON
+    &kRunKernelsNeon,
+#endif
+    &baseline::kSet,
+};
+
+bool NameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The components are read as 16-bit values: the same bytes, in the lanes the blend works in.
-template <class Format>
-[[gnu::always_inline]] inline void PackBgr(uint16_t *first, const uint8_t *bgr, size_t count) {
-    for (size_t i = 0; i < count; ++i, bgr += 3) {
-        first[i] = Format::Pack(uint16_t(bgr[2]), uint16_t(bgr[1]), uint16_t(bgr[0]));
+// Whether the list names `name` as one whole word.
+bool Lists(const char *list, const char *name) {
+    const size_t length = std::strlen(name);
+    for (const char *p = list; *p != '\0';) {
+        if (!NameChar(*p)) {
+            ++p;
+            continue;
+        }
+        const char *word = p;
+        while (NameChar(*p))
+            ++p;
+        if (size_t(p - word) == length && std::memcmp(word, name, length) == 0) return true;
     }
-}
-
-template <class Format>
-[[gnu::always_inline]] inline void BlendBgr(uint16_t *first, const uint8_t *bgr, size_t count,
-                                            uint8_t alpha, uint8_t inverseAlpha) {
-    for (size_t i = 0; i < count; ++i, bgr += 3) {
-        first[i] = BlendPixel<Format, uint16_t>(
-            first[i], MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
-    }
+    return false;
 }
 
 }  // namespace
 
-// Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
-// no loop test between them, so the fill keeps up with memset whatever the loop's alignment.
-TAVRINE_RUN_KERNEL void FillPixels(uint16_t *first, size_t count, uint16_t value) {
-    constexpr size_t kBlock = 64;
-    size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        for (size_t j = 0; j < kBlock; ++j)
-            first[i + j] = value;
+// Constant-initialised, so that the runs work even before the host has made its choice.
+constinit RunKernels g_runKernels = baseline::kSet;
+constinit size_t g_stringStoreFrom = SIZE_MAX;
+
+std::span<const RunKernels *const> RunKernelSets() {
+    return kSets;
+}
+
+const RunKernels &ChooseRunKernels(uint32_t features, const char *disabled) {
+    for (const RunKernels *set : kSets) {
+        if ((set->needs & ~features) != 0) continue;
+        if (set != &baseline::kSet && disabled != nullptr && Lists(disabled, set->name)) continue;
+        return *set;
     }
-    for (; i < count; ++i)
-        first[i] = value;
+    return baseline::kSet;
 }
 
-TAVRINE_RUN_KERNEL void BlendPixels565(uint16_t *first, size_t count, BlendColour colour) {
-    BlendRun<Format565>(first, count, colour);
-}
-
-TAVRINE_RUN_KERNEL void BlendPixels555(uint16_t *first, size_t count, BlendColour colour) {
-    BlendRun<Format555>(first, count, colour);
-}
-
-TAVRINE_RUN_KERNEL void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count) {
-    PackBgr<Format565>(first, bgr, count);
-}
-
-TAVRINE_RUN_KERNEL void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count) {
-    PackBgr<Format555>(first, bgr, count);
-}
-
-TAVRINE_RUN_KERNEL void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count,
-                                    uint8_t alpha, uint8_t inverseAlpha) {
-    BlendBgr<Format565>(first, bgr, count, alpha, inverseAlpha);
-}
-
-TAVRINE_RUN_KERNEL void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count,
-                                    uint8_t alpha, uint8_t inverseAlpha) {
-    BlendBgr<Format555>(first, bgr, count, alpha, inverseAlpha);
+void InstallRunKernels(const RunKernels &set, uint32_t features) {
+    g_runKernels = set;
+    g_stringStoreFrom = (features & kFeatureFastStrings) != 0 ? set.stringStoreFrom : SIZE_MAX;
 }
 
 }  // namespace tavrine

@@ -1,29 +1,74 @@
 // Runs of pixels that lie next to each other in memory: a fill with one value, a blend of one
 // colour over each pixel, and rows of blue, green, red byte triples packed or blended in. They
-// carry the clear, the spans and the rows of images, so they are built for the widest vector unit
-// the processor has; the choice is made once, when the library is loaded. Each pixel of a run
-// comes out exactly as the per-pixel writer makes it.
+// carry the clear, the spans and the rows of images. Each exists in one version per instruction
+// set it is built for (a kernel set); the host chooses the set once, when the library is loaded,
+// from what the processor has and what TAVRINE_DISABLE names, and every call goes through the
+// chosen set's pointers. Each pixel of a run comes out exactly as the per-pixel writer makes it,
+// in every set.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/pixel_access.h"
 #include "core/pixel_format.h"
 
 namespace tavrine {
 
-void FillPixels(uint16_t *first, size_t count, uint16_t value);
+// One kernel set: the same loops (core/run_loops.h) compiled for one instruction set.
+struct RunKernels {
+    const char *name;  // what TAVRINE_DISABLE calls the set: "avx2", "neon", "baseline"
+    uint32_t needs;    // the ProcessorFeature bits the set runs on
+    // The length (in pixels) from which a fill whose two bytes differ goes to the processor's
+    // string store, where it has a fast one (kFeatureFastStrings); SIZE_MAX for never.
+    size_t stringStoreFrom;
+    void (*fill)(uint16_t *first, size_t count, uint16_t value);
+    void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
+    void (*blend565)(uint16_t *first, size_t count, BlendColour colour);
+    void (*blend555)(uint16_t *first, size_t count, BlendColour colour);
+    void (*packRow565)(uint16_t *first, const uint8_t *bgr, size_t count);
+    void (*packRow555)(uint16_t *first, const uint8_t *bgr, size_t count);
+    void (*blendRow565)(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
+                        uint8_t inverseAlpha);
+    void (*blendRow555)(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
+                        uint8_t inverseAlpha);
+};
 
-void BlendPixels565(uint16_t *first, size_t count, BlendColour colour);
-void BlendPixels555(uint16_t *first, size_t count, BlendColour colour);
+// What a kernel set may need of the processor; the host reports which of these it has.
+enum ProcessorFeature : uint32_t {
+    kFeatureAvx2 = 1u << 0,  // x86-64 with AVX2 (and the system saving its registers)
+    kFeatureNeon = 1u << 1,  // 32-bit ARM with NEON
+    // x86-64 whose string stores run at the speed of the widest stores (ERMS), so that memset
+    // uses them for long fills.
+    kFeatureFastStrings = 1u << 2,
+};
 
-void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count);
-void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count);
-void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
-                 uint8_t inverseAlpha);
-void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
-                 uint8_t inverseAlpha);
+// The sets built for this processor, the fastest first; the last is the baseline, which needs
+// nothing and is always there.
+std::span<const RunKernels *const> RunKernelSets();
+
+// The first set of RunKernelSets() whose needs `features` covers and whose name `disabled` does
+// not list. `disabled` (may be null) holds set names separated by commas, spaces or any other
+// character that cannot be part of a name; the baseline cannot be disabled.
+const RunKernels &ChooseRunKernels(uint32_t features, const char *disabled);
+
+// The set every run goes through. It is the baseline until InstallRunKernels replaces it, which
+// the host does once at load, before anything is drawn, with the processor's features.
+extern RunKernels g_runKernels;
+void InstallRunKernels(const RunKernels &set, uint32_t features);
+
+// The installed set's stringStoreFrom where the processor's string store is fast, else SIZE_MAX.
+extern size_t g_stringStoreFrom;
+
+inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
+    g_runKernels.fill(first, count, value);
+}
+
+// `count` pixels from `first`, `stride` 16-bit units apart (not 1 or -1: those are FillPixels).
+inline void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
+    g_runKernels.fillStrided(first, stride, count, value);
+}
 
 template <class Format>
 void BlendPixels(uint16_t *first, size_t count, BlendColour colour);
@@ -32,32 +77,32 @@ void PackRow(uint16_t *first, const uint8_t *bgr, size_t count);
 template <class Format>
 void BlendRow(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
               uint8_t inverseAlpha);
+
 template <>
 inline void BlendPixels<Format565>(uint16_t *first, size_t count, BlendColour colour) {
-    BlendPixels565(first, count, colour);
+    g_runKernels.blend565(first, count, colour);
 }
 template <>
 inline void BlendPixels<Format555>(uint16_t *first, size_t count, BlendColour colour) {
-    BlendPixels555(first, count, colour);
+    g_runKernels.blend555(first, count, colour);
 }
-
 template <>
 inline void PackRow<Format565>(uint16_t *first, const uint8_t *bgr, size_t count) {
-    PackRow565(first, bgr, count);
+    g_runKernels.packRow565(first, bgr, count);
 }
 template <>
 inline void PackRow<Format555>(uint16_t *first, const uint8_t *bgr, size_t count) {
-    PackRow555(first, bgr, count);
+    g_runKernels.packRow555(first, bgr, count);
 }
 template <>
 inline void BlendRow<Format565>(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
                                 uint8_t inverseAlpha) {
-    BlendRow565(first, bgr, count, alpha, inverseAlpha);
+    g_runKernels.blendRow565(first, bgr, count, alpha, inverseAlpha);
 }
 template <>
 inline void BlendRow<Format555>(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
                                 uint8_t inverseAlpha) {
-    BlendRow555(first, bgr, count, alpha, inverseAlpha);
+    g_runKernels.blendRow555(first, bgr, count, alpha, inverseAlpha);
 }
 
 }  // namespace tavrine

@@ -19,6 +19,10 @@ void FillRun(uint16_t *surface, const tavrine::PixelRun &run, uint16_t value) {
         tavrine::FillPixels(surface + run.lowest(), run.count, value);
         return;
     }
+    if (run.fits()) {
+        tavrine::FillStrided(surface + run.first, run.stride, run.count, value);
+        return;
+    }
     tavrine::ForEachPixelOfRun<true>(surface, run, tavrine::StorePixel{value});
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "core/pixel_access.h"
@@ -15,8 +16,9 @@
 namespace tavrine {
 
 // Writes the PixelRun of `count` pixels from `index`, `step` apart, in one colour: a run over
-// consecutive memory, forwards or backwards, goes to the run kernels whole; any other is walked
-// pixel by pixel. (The run is made here, from values that arrive in registers.)
+// consecutive memory, forwards or backwards, goes to the run kernels whole, and so does a solid
+// run at any other step (a column) whose indices do not wrap; a blended one is walked pixel by
+// pixel. (The run is made here, from values that arrive in registers.)
 template <class Format, bool Blend>
 void WritePixelRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t count, uint8_t r,
                    uint8_t g, uint8_t b) {
@@ -26,7 +28,13 @@ void WritePixelRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t co
         Policy::WriteConsecutive(surface + run.lowest(), run.count, r, g, b);
         return;
     }
-    Policy::WriteEach(r, g, b, run.count, [&](auto put) {
+    Policy::WriteEach(r, g, b, run.count, [&]<class Put>(Put put) {
+        if constexpr (std::is_same_v<Put, StorePixel>) {
+            if (run.fits()) {
+                FillStrided(surface + run.first, run.stride, run.count, put.value);
+                return;
+            }
+        }
         if (Policy::CheapPut(run.count)) {
             ForEachPixelOfRun<true>(surface, run, put);
         } else {

@@ -28,6 +28,13 @@ void WriteText(uint16_t *surface, const char *text, uint32_t x, uint32_t y, uint
         // Every character takes its cell, drawn or not; cell positions wrap like any coordinate.
         uint32_t cellX = x;
         for (size_t i = 0; i < length; ++i, cellX += kCharacterCellWidth) {
+            // A cell that starts off the display and does not wrap back onto it lands nothing: a
+            // long string mostly off the display costs a test per character, not per cell.
+            if constexpr (Clipped) {
+                const bool meetsX = cellX < g_state.display.width || cellX > UINT32_MAX - last;
+                const bool meetsY = y < g_state.display.height || y > UINT32_MAX - last;
+                if (!meetsX || !meetsY) continue;
+            }
             // Classified as unsigned char, so bytes from 0x80 up are plain characters the font
             // does not have, whatever the locale.
             unsigned char c = static_cast<unsigned char>(text[i]);

@@ -2,6 +2,7 @@
 // host.cpp, and TavrineHost_Notify delivers the thread notifications.
 #include "core/state.h"
 #include "platform/display_source.h"
+#include "platform/processor.h"
 
 namespace tavrine::platform {
 

@@ -14,6 +14,7 @@
 #include "platform/display_name.h"
 #include "platform/display_source.h"
 #include "platform/display_view.h"
+#include "platform/processor.h"
 #include "tavrine_host.h"
 
 namespace tavrine::platform {
@@ -249,6 +250,7 @@ uint32_t Ticks() {
 namespace {
 
 __attribute__((constructor)) void OnProcessAttach() {
+    ChooseRunKernelsAtLoad();
     InstallSourceFromEnvironment();
 }
 

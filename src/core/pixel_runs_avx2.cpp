@@ -1,0 +1,61 @@
+// The run kernels built for AVX2 (x86-64): sixteen pixels to a register.
+#include "core/run_kernel_sets.h"
+
+#ifdef TAVRINE_RUN_KERNELS_AVX2
+
+#include "core/run_loops.h"
+
+namespace tavrine {
+
+namespace avx2 {
+
+[[gnu::target("avx2")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
+    run_loops::Fill(first, count, value);
+}
+[[gnu::target("avx2")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                         uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
+[[gnu::target("avx2")]] void Blend565(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format565>(first, count, colour);
+}
+[[gnu::target("avx2")]] void Blend555(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format555>(first, count, colour);
+}
+[[gnu::target("avx2")]] void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format565>(first, bgr, count);
+}
+[[gnu::target("avx2")]] void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format555>(first, bgr, count);
+}
+[[gnu::target("avx2")]] void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count,
+                                         uint8_t alpha, uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format565>(first, bgr, count, alpha, inverseAlpha);
+}
+[[gnu::target("avx2")]] void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count,
+                                         uint8_t alpha, uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
+}
+
+}  // namespace avx2
+
+constexpr RunKernels kRunKernelsAvx2 = {
+    .name = "avx2",
+    .needs = kFeatureAvx2,
+    // Below 1 MiB, which a second-level cache holds, the C library's wmemset (with AVX2 or
+    // wider stores) beats the string store; from there on the string store, which writes whole
+    // lines without reading them first, beats it.
+    .stringStoreFrom = (size_t(1) << 20) / sizeof(uint16_t),
+    .fill = avx2::Fill,
+    .fillStrided = avx2::FillStrided,
+    .blend565 = avx2::Blend565,
+    .blend555 = avx2::Blend555,
+    .packRow565 = avx2::PackRow565,
+    .packRow555 = avx2::PackRow555,
+    .blendRow565 = avx2::BlendRow565,
+    .blendRow555 = avx2::BlendRow555,
+};
+
+}  // namespace tavrine
+
+#endif

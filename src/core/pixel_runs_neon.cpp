@@ -1,0 +1,61 @@
+// The run kernels built for NEON (32-bit ARM): eight pixels to a register, where the armhf
+// baseline has no vector unit at all.
+#include "core/run_kernel_sets.h"
+
+#ifdef TAVRINE_RUN_KERNELS_NEON
+
+#include <cstdint>
+
+#include "core/run_loops.h"
+
+namespace tavrine {
+
+namespace neon {
+
+[[gnu::target("fpu=neon")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
+    run_loops::Fill(first, count, value);
+}
+[[gnu::target("fpu=neon")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                             uint16_t value) {
+    run_loops::FillStrided(first, stride, count, value);
+}
+[[gnu::target("fpu=neon")]] void Blend565(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format565>(first, count, colour);
+}
+[[gnu::target("fpu=neon")]] void Blend555(uint16_t *first, size_t count, BlendColour colour) {
+    run_loops::Blend<Format555>(first, count, colour);
+}
+[[gnu::target("fpu=neon")]] void PackRow565(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format565>(first, bgr, count);
+}
+[[gnu::target("fpu=neon")]] void PackRow555(uint16_t *first, const uint8_t *bgr, size_t count) {
+    run_loops::PackRow<Format555>(first, bgr, count);
+}
+[[gnu::target("fpu=neon")]] void BlendRow565(uint16_t *first, const uint8_t *bgr, size_t count,
+                                             uint8_t alpha, uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format565>(first, bgr, count, alpha, inverseAlpha);
+}
+[[gnu::target("fpu=neon")]] void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count,
+                                             uint8_t alpha, uint8_t inverseAlpha) {
+    run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
+}
+
+}  // namespace neon
+
+constexpr RunKernels kRunKernelsNeon = {
+    .name = "neon",
+    .needs = kFeatureNeon,
+    .stringStoreFrom = SIZE_MAX,
+    .fill = neon::Fill,
+    .fillStrided = neon::FillStrided,
+    .blend565 = neon::Blend565,
+    .blend555 = neon::Blend555,
+    .packRow565 = neon::PackRow565,
+    .packRow555 = neon::PackRow555,
+    .blendRow565 = neon::BlendRow565,
+    .blendRow555 = neon::BlendRow555,
+};
+
+}  // namespace tavrine
+
+#endif

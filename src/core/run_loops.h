@@ -1,0 +1,150 @@
+// The loops of the run kernels, written once. Each kernel set's file (pixel_runs*.cpp) wraps them
+// in functions built for its instruction set, so every set runs the same code and the vectoriser
+// makes of it what that instruction set allows (16-bit lanes: the blend's sums fit, see
+// BlendColour). They are always inlined into those functions: a copy of their own, built for no
+// instruction set in particular, would leave the loops unvectorised.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+#include "core/pixel_access.h"
+#include "core/pixel_format.h"
+#include "core/pixel_runs.h"
+
+namespace tavrine::run_loops {
+
+// Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
+// no loop test between them, so the fill keeps up with memset whatever the loop's alignment.
+[[gnu::always_inline]] inline void FillLoop(uint16_t *first, size_t count, uint16_t value) {
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j)
+            first[i + j] = value;
+    }
+    for (; i < count; ++i)
+        first[i] = value;
+}
+
+// The pixels of a long fill whose two bytes differ, on x86-64: as pairs, 32 bits at a time,
+// through the C library's wmemset, which glibc picks for the processor when it is loaded; or,
+// from g_stringStoreFrom pixels on, through the processor's string store, the one memset uses
+// for long fills where it is fast. Measured on AMD Zen 5 (1 MiB of second-level cache), wmemset
+// took 0.65 to 0.8 times the time of memset of the same bytes below 1 MiB and 1.2 to 1.35 times
+// from there on; the string store kept up with memset at every size, which below 1 MiB is 1.3 to
+// 1.5 times wmemset's time. With glibc kept to SSE2, wmemset took 1.3 times memset's time for a
+// 150 KiB clear, the string store 1.0.
+inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (count >= g_stringStoreFrom) {
+        asm volatile("rep stosw" : "+D"(first), "+c"(count) : "a"(value) : "memory");
+        return;
+    }
+#endif
+    if ((reinterpret_cast<uintptr_t>(first) & 2) != 0) {  // wmemset stores whole wchar_ts
+        *first++ = value;
+        --count;
+    }
+    static_assert(sizeof(wchar_t) == 2 * sizeof(uint16_t));
+    std::wmemset(reinterpret_cast<wchar_t *>(first), wchar_t(uint32_t(value) * 0x10001u),
+                 count / 2);
+    if ((count & 1) != 0) first[count - 1] = value;
+}
+
+// A fill of any length: short ones are the loop, long ones go to the C library, whose memset
+// takes the values whose two bytes are alike (black and white among them) on every processor
+// and FillPairs the others on x86-64. Elsewhere the C library's wmemset is plain C, slower than
+// the loop that the kernel set vectorises, so the loop keeps them.
+[[gnu::always_inline]] inline void Fill(uint16_t *first, size_t count, uint16_t value) {
+    constexpr size_t kLibraryFrom = 128;  // 256 bytes: below, the call costs more than it saves
+    if (count < kLibraryFrom) {
+        FillLoop(first, count, value);
+    } else if ((value >> 8) == (value & 0xFF)) {
+        std::memset(first, value & 0xFF, count * sizeof(uint16_t));
+    } else {
+#if defined(__x86_64__)
+        FillPairs(first, count, value);
+#else
+        FillLoop(first, count, value);
+#endif
+    }
+}
+
+// How many rows ahead of its stores a column of `count` pixels, `strideBytes` apart, loads, or 0
+// for none.
+//
+// When the rows are a multiple of 512 bytes apart (displays 256, 512, 768, 1024, 1280 ... pixels
+// wide), the pixels of a column fall at no more than 8 different offsets within a 4 KiB page, so
+// into at most 8 of the 64 sets of a first-level data cache that holds one 4 KiB page per way
+// (96 lines in a cache of 12 ways), fewer than a long column needs: every store misses. Measured on
+// AMD Zen 5, stores alone then take their misses nearly one after another (2.7 ns a pixel at
+// 1280 x 720, and a walk through a table of row pointers does no better), while with a load
+// from the same column a few rows ahead they overlap: three times as fast on 8 sets, 4 rows
+// ahead; a fifth to a quarter faster on 4 or 2 sets (1536 or 1024 pixels wide), 16 rows ahead.
+// At one set (rows 4 KiB apart) the loads only add to the traffic, and at strides that spread
+// over 16 sets or more the stores overlap their misses unaided. Software prefetches did nothing
+// in any of these.
+inline size_t ColumnReadAhead(size_t strideBytes, size_t count) {
+    constexpr size_t kPage = 4096, kConflicts = 512;  // at most 8 offsets in a page
+    constexpr size_t kLongColumn = 64;                // rows; below that the walk is short anyway
+    if (strideBytes % kConflicts != 0 || count < kLongColumn) return 0;
+    const size_t lowest = strideBytes & (~strideBytes + 1);  // its largest power-of-two factor
+    const size_t offsets = lowest >= kPage ? 1 : kPage / lowest;
+    return offsets == 8 ? 4 : offsets > 1 ? 16 : 0;
+}
+
+// A run whose pixels are `stride` apart: a column, or a row of a display held sideways. Where
+// ColumnReadAhead says so, each store has a load of the pixel that many rows on beside it; the
+// loop must not be unrolled, as each load must come from one instruction stepping one row (four
+// to a turn step 10 KiB at 1280 pixels, and most of the gain is lost). Otherwise, four stores to
+// a turn of the loop.
+[[gnu::always_inline]] inline void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
+                                               uint16_t value) {
+    const size_t strideBytes = size_t(stride < 0 ? -stride : stride) * sizeof(uint16_t);
+    size_t i = 0;
+    uint16_t *p = first;
+    if (const size_t ahead = ColumnReadAhead(strideBytes, count); ahead != 0) {
+        const ptrdiff_t offset = ptrdiff_t(ahead) * stride;
+#pragma GCC unroll 1
+        for (; i + ahead < count; ++i, p += stride) {
+            (void)*static_cast<const volatile uint16_t *>(p + offset);
+            *p = value;
+        }
+    }
+    for (; i + 4 <= count; i += 4, p += 4 * stride) {
+        p[0] = value;
+        p[stride] = value;
+        p[2 * stride] = value;
+        p[3 * stride] = value;
+    }
+    for (; i < count; ++i, p += stride)
+        *p = value;
+}
+
+template <class Format>
+[[gnu::always_inline]] inline void Blend(uint16_t *first, size_t count, BlendColour colour) {
+    for (size_t i = 0; i < count; ++i)
+        first[i] = BlendPixel<Format, uint16_t>(first[i], colour);
+}
+
+// The components are read as 16-bit values: the same bytes, in the lanes the blend works in.
+template <class Format>
+[[gnu::always_inline]] inline void PackRow(uint16_t *first, const uint8_t *bgr, size_t count) {
+    for (size_t i = 0; i < count; ++i, bgr += 3) {
+        first[i] = Format::Pack(uint16_t(bgr[2]), uint16_t(bgr[1]), uint16_t(bgr[0]));
+    }
+}
+
+template <class Format>
+[[gnu::always_inline]] inline void BlendRow(uint16_t *first, const uint8_t *bgr, size_t count,
+                                            uint8_t alpha, uint8_t inverseAlpha) {
+    for (size_t i = 0; i < count; ++i, bgr += 3) {
+        first[i] = BlendPixel<Format, uint16_t>(
+            first[i], MakeBlendColour(bgr[2], bgr[1], bgr[0], alpha, inverseAlpha));
+    }
+}
+
+}  // namespace tavrine::run_loops

@@ -1,0 +1,266 @@
+// The kernel sets of the runs: which one the host chooses, and that every set this processor can
+// run writes exactly the pixels of the per-pixel arithmetic, whichever set the library itself
+// runs with.
+//
+// The set chosen at load is printed ("run kernels: avx2"). With TAVRINE_EXPECT_RUN_KERNELS set,
+// the test also insists on that name: the build scripts set it where they know the processor
+// (an emulated one, or TAVRINE_DISABLE naming every set).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/pixel_access.h"
+#include "core/pixel_format.h"
+#include "core/pixel_runs.h"
+#include "platform/processor.h"
+
+namespace {
+
+using tavrine::RunKernels;
+
+struct Choice {
+    uint32_t features;
+    const char *disabled;
+    const char *chosen;
+};
+
+// Each processor's own sets, then what holds everywhere: the baseline needs nothing and cannot
+// be disabled, and names in the list are whole words.
+const Choice kChoices[] = {
+#if defined(__x86_64__)
+    {tavrine::kFeatureAvx2, nullptr, "avx2"},
+    {tavrine::kFeatureAvx2, "", "avx2"},
+    {tavrine::kFeatureAvx2, "avx2", "baseline"},
+    {tavrine::kFeatureAvx2, "sse2,avx2", "baseline"},
+    {tavrine::kFeatureAvx2, " avx2 neon ", "baseline"},
+    {tavrine::kFeatureAvx2, "neon", "avx2"},
+    {tavrine::kFeatureAvx2, "avx", "avx2"},
+    {tavrine::kFeatureAvx2, "avx2x", "avx2"},
+    {tavrine::kFeatureAvx2, "AVX2", "avx2"},
+    {tavrine::kFeatureNeon, nullptr, "baseline"},
+#endif
+#if defined(__arm__) && defined(__GNUC__) && !defined(__clang__)
+    {tavrine::kFeatureNeon, nullptr, "neon"},
+    {tavrine::kFeatureNeon, "avx2", "neon"},
+    {tavrine::kFeatureNeon, "neon", "baseline"},
+    {tavrine::kFeatureNeon, "avx2,neon", "baseline"},
+    {tavrine::kFeatureNeon, "neo", "neon"},
+    {tavrine::kFeatureAvx2, nullptr, "baseline"},
+#endif
+    {0, nullptr, "baseline"},
+    {0, "baseline", "baseline"},
+    {~0u, "avx2 neon baseline", "baseline"},
+};
+
+TEST(RunKernels, ChoiceFollowsTheFeaturesAndTheDisabledList) {
+    for (const Choice &c : kChoices) {
+        EXPECT_STREQ(tavrine::ChooseRunKernels(c.features, c.disabled).name, c.chosen)
+            << "features " << c.features << ", TAVRINE_DISABLE=\""
+            << (c.disabled ? c.disabled : "(unset)") << "\"";
+    }
+}
+
+TEST(RunKernels, TheSetChosenAtLoadIsTheOneTheEnvironmentAsksFor) {
+    const char *disabled = std::getenv("TAVRINE_DISABLE");
+    const RunKernels &expected =
+        tavrine::ChooseRunKernels(tavrine::platform::ProcessorFeatures(), disabled);
+    std::cout << "run kernels: " << tavrine::g_runKernels.name
+              << " (TAVRINE_DISABLE=" << (disabled ? disabled : "(unset)") << ")\n";
+    RecordProperty("run_kernels", tavrine::g_runKernels.name);
+    EXPECT_STREQ(tavrine::g_runKernels.name, expected.name);
+    EXPECT_EQ(tavrine::g_runKernels.fill, expected.fill);
+    EXPECT_EQ(tavrine::g_runKernels.blendRow555, expected.blendRow555);
+    const bool fastStrings =
+        (tavrine::platform::ProcessorFeatures() & tavrine::kFeatureFastStrings) != 0;
+    EXPECT_EQ(tavrine::g_stringStoreFrom, fastStrings ? expected.stringStoreFrom : SIZE_MAX);
+    if (const char *want = std::getenv("TAVRINE_EXPECT_RUN_KERNELS")) {
+        EXPECT_STREQ(tavrine::g_runKernels.name, want);
+    }
+}
+
+// The sets this processor can run.
+std::vector<const RunKernels *> RunnableSets() {
+    std::vector<const RunKernels *> out;
+    const uint32_t features = tavrine::platform::ProcessorFeatures();
+    for (const RunKernels *set : tavrine::RunKernelSets()) {
+        if ((set->needs & ~features) == 0) out.push_back(set);
+    }
+    return out;
+}
+
+// A run of `count` pixels at `offset` pixels into a buffer of random pixels with a margin on
+// either side that must come out untouched. Offsets cover every alignment of a 32-byte vector;
+// counts cover no pixel, less than a vector, and several blocks with every remainder.
+class RunCase {
+  public:
+    RunCase(std::mt19937 &rng, size_t offset, size_t count)
+        : offset_(offset), count_(count), before_(offset + count + kMargin) {
+        for (uint16_t &p : before_)
+            p = uint16_t(rng());
+        bgr_.resize(3 * count + 1);
+        for (uint8_t &c : bgr_)
+            c = uint8_t(rng());
+    }
+    uint16_t *fresh() {
+        after_ = before_;
+        return after_.data() + offset_;
+    }
+    const uint8_t *bgr() const { return bgr_.data(); }
+    size_t count() const { return count_; }
+    uint16_t old(size_t i) const { return before_[offset_ + i]; }
+    // Every pixel of the run as `expected(i)` gives it, and every other pixel as it was.
+    template <class Expected>
+    void Check(const std::string &what, Expected expected) const {
+        for (size_t i = 0; i < after_.size(); ++i) {
+            const bool inRun = i >= offset_ && i < offset_ + count_;
+            const uint16_t want = inRun ? expected(i - offset_) : before_[i];
+            if (after_[i] != want) {
+                ADD_FAILURE() << what << ": offset " << offset_ << ", count " << count_
+                              << ", pixel " << i << " is " << after_[i] << ", not " << want;
+                return;
+            }
+        }
+    }
+
+  private:
+    static constexpr size_t kMargin = 40;
+    size_t offset_, count_;
+    std::vector<uint16_t> before_, after_;
+    std::vector<uint8_t> bgr_;
+};
+
+template <class Format>
+void CheckSet(const RunKernels &set, RunCase &c, const char *format, uint8_t alpha, uint8_t r,
+              uint8_t g, uint8_t b, void (*blend)(uint16_t *, size_t, tavrine::BlendColour),
+              void (*pack)(uint16_t *, const uint8_t *, size_t),
+              void (*blendRow)(uint16_t *, const uint8_t *, size_t, uint8_t, uint8_t)) {
+    const std::string name = std::string(set.name) + " " + format;
+    const uint8_t inverse = uint8_t(255 - alpha);
+    const uint16_t value = Format::Pack(r, g, b);
+    set.fill(c.fresh(), c.count(), value);
+    c.Check(name + " fill", [&](size_t) { return value; });
+
+    const tavrine::BlendColour colour = tavrine::MakeBlendColour(r, g, b, alpha, inverse);
+    blend(c.fresh(), c.count(), colour);
+    c.Check(name + " blend",
+            [&](size_t i) { return tavrine::BlendPixel<Format>(c.old(i), colour); });
+
+    pack(c.fresh(), c.bgr(), c.count());
+    c.Check(name + " pack row", [&](size_t i) {
+        const uint8_t *p = c.bgr() + 3 * i;
+        return Format::Pack(p[2], p[1], p[0]);
+    });
+
+    blendRow(c.fresh(), c.bgr(), c.count(), alpha, inverse);
+    c.Check(name + " blend row", [&](size_t i) {
+        const uint8_t *p = c.bgr() + 3 * i;
+        return tavrine::BlendPixel<Format>(
+            c.old(i), tavrine::MakeBlendColour(p[2], p[1], p[0], alpha, inverse));
+    });
+}
+
+TEST(RunKernels, EverySetWritesWhatThePerPixelArithmeticWrites) {
+    std::mt19937 rng(18);
+    const std::vector<const RunKernels *> sets = RunnableSets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(sets.back()->name, "baseline");
+    constexpr uint8_t kAlphas[] = {0, 1, 127, 128, 254, 255};
+    for (size_t offset = 0; offset < 17; ++offset) {
+        for (size_t count = 0; count < 300; count += 1 + count / 8) {
+            RunCase c(rng, offset, count);
+            const uint8_t alpha = kAlphas[(offset + count) % std::size(kAlphas)];
+            const uint8_t r = uint8_t(rng()), g = uint8_t(rng()), b = uint8_t(rng());
+            for (const RunKernels *set : sets) {
+                CheckSet<tavrine::Format565>(*set, c, "565", alpha, r, g, b, set->blend565,
+                                             set->packRow565, set->blendRow565);
+                CheckSet<tavrine::Format555>(*set, c, "555", alpha, r, g, b, set->blend555,
+                                             set->packRow555, set->blendRow555);
+            }
+        }
+    }
+}
+
+// Sets g_stringStoreFrom for the life of the object.
+class StringStoreFrom {
+  public:
+    explicit StringStoreFrom(size_t from) : saved_(tavrine::g_stringStoreFrom) {
+        tavrine::g_stringStoreFrom = from;
+    }
+    ~StringStoreFrom() { tavrine::g_stringStoreFrom = saved_; }
+
+  private:
+    size_t saved_;
+};
+
+// Fills long enough for the C library, with values whose bytes are alike (memset) and not
+// (pairs through wmemset, or the string store on x86-64, from every length, from 1024 pixels,
+// or never, whatever the processor's choice), at both alignments of a pair.
+TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
+    constexpr size_t kCounts[] = {127, 128, 129, 1001, 1024, 524288, 600001};
+    constexpr uint16_t kValues[] = {0x0000, 0xFFFF, 0x5A5A, 0xCBC5, 0x00FF};
+    constexpr size_t kMargin = 8;
+    for (const size_t from : {size_t(0), size_t(1024), SIZE_MAX}) {
+        const StringStoreFrom stringStore(from);
+        for (const RunKernels *set : RunnableSets()) {
+            for (const size_t count : kCounts) {
+                for (const size_t offset : {0, 1}) {
+                    for (const uint16_t value : kValues) {
+                        std::vector<uint16_t> pixels(offset + count + kMargin, 0x1234);
+                        set->fill(pixels.data() + offset, count, value);
+                        size_t wrong = 0;
+                        for (size_t i = 0; i < pixels.size(); ++i) {
+                            const bool inRun = i >= offset && i < offset + count;
+                            wrong += pixels[i] != (inRun ? value : 0x1234);
+                        }
+                        EXPECT_EQ(wrong, 0u)
+                            << set->name << ": count " << count << ", offset " << offset
+                            << ", value " << value << ", string store from " << from;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Columns: strides either way, short and long, among them the multiples of 512 bytes that walk
+// the long ones with loads ahead, whose loads must stay within the run.
+TEST(RunKernels, EverySetFillsStridedRunsExactly) {
+    std::mt19937 rng(1280);
+    constexpr ptrdiff_t kStrides[] = {2, -3, 17, 256, -256, 768, 1280, -1280};
+    constexpr size_t kCounts[] = {0, 1, 3, 4, 5, 63, 64, 65, 67, 68, 100, 131};
+    for (const RunKernels *set : RunnableSets()) {
+        for (const ptrdiff_t stride : kStrides) {
+            for (const size_t count : kCounts) {
+                const size_t span = std::max<size_t>(count, 1) * size_t(std::abs(stride));
+                std::vector<uint16_t> before(span + 64), after;
+                for (uint16_t &p : before)
+                    p = uint16_t(rng());
+                after = before;
+                // The run starts at the end of the buffer that lets it go `stride` onwards.
+                const size_t start = stride > 0 ? 32 : 32 + span - size_t(-stride);
+                const uint16_t value = uint16_t(rng());
+                set->fillStrided(after.data() + start, stride, count, value);
+                for (size_t i = 0; i < after.size(); ++i) {
+                    const ptrdiff_t from = ptrdiff_t(i) - ptrdiff_t(start);
+                    const bool inRun =
+                        from % stride == 0 && from / stride >= 0 && size_t(from / stride) < count;
+                    if (after[i] != (inRun ? value : before[i])) {
+                        ADD_FAILURE() << set->name << ": stride " << stride << ", count " << count
+                                      << ", pixel " << i << " is " << after[i];
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
