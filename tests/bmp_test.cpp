@@ -533,22 +533,11 @@ TEST_F(LoadBMP, SmallOs2FilesDrawAndShorterOnesAreRefused) {
 
 // The committed variant files, cut at every byte: each cut draws what the plain reading draws.
 TEST_F(LoadBMP, VariantsCutAtEveryByte) {
-    std::mt19937 rng(13);
-    for (const char *name :
-         {"im_pal1.bmp", "im_pal4.bmp", "im_rle8.bmp", "im_os2_pal8.bmp", "im_565.bmp",
-          "im_555_v3.bmp", "im_rgba32_bitfields.bmp", "made_rle4.bmp", "made_565_v2.bmp",
-          "made_pal8_top_down.bmp", "made_bgrx32_top_down.bmp", "made_rgba32_v3.bmp"}) {
-        const Bytes whole = ReadFileBytes(TestDataPath(std::string("variants/") + name));
-        ASSERT_GT(whole.size(), 54u) << name;
-        for (size_t cut = 0; cut <= whole.size(); ++cut) {
-            const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-            const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-            ExpectSameAsReference(Bytes(whole.begin(), whole.begin() + cut), Tavrine_LoadBMP,
-                                  ReferenceBmpVariant, shape, format, kEveryMode[rng() % 4],
-                                  std::string(name) + " cut at " + std::to_string(cut));
-            if (testing::Test::HasFailure()) return;
-        }
-    }
+    ExpectEveryCutLikeReference(
+        {"im_pal1.bmp", "im_pal4.bmp", "im_rle8.bmp", "im_os2_pal8.bmp", "im_565.bmp",
+         "im_555_v3.bmp", "im_rgba32_bitfields.bmp", "made_rle4.bmp", "made_565_v2.bmp",
+         "made_pal8_top_down.bmp", "made_bgrx32_top_down.bmp", "made_rgba32_v3.bmp"},
+        Tavrine_LoadBMP, ReferenceBmpVariant, 54, 13);
 }
 
 TEST_F(LoadBMP, VariantsWithHostileSizesStayOnTheDisplayAndEnd) {

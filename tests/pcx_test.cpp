@@ -485,21 +485,10 @@ TEST_F(LoadPCX, LinesWiderThanAChunkOnAWideDisplay) {
 }
 
 TEST_F(LoadPCX, VariantsCutAtEveryByte) {
-    std::mt19937 rng(21);
-    for (const char *name : {"im_rgb24.pcx", "im_rgba32.pcx", "im_rgb24_stored.pcx",
-                             "nb_planes1.pcx", "nb_planes4.pcx", "nb_packed2.pcx", "nb_packed4.pcx",
-                             "pil_rgb24.pcx", "im_pal8_stored.pcx"}) {
-        const Bytes whole = ReadFileBytes(TestDataPath(std::string("variants/") + name));
-        ASSERT_GT(whole.size(), 128u) << name;
-        for (size_t cut = 0; cut <= whole.size(); ++cut) {
-            const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-            const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-            ExpectSameAsReference(Bytes(whole.begin(), whole.begin() + cut), Tavrine_LoadPCX,
-                                  ReferencePcxVariant, shape, format, kEveryMode[rng() % 4],
-                                  std::string(name) + " cut at " + std::to_string(cut));
-            if (testing::Test::HasFailure()) return;
-        }
-    }
+    ExpectEveryCutLikeReference(
+        {"im_rgb24.pcx", "im_rgba32.pcx", "im_rgb24_stored.pcx", "nb_planes1.pcx", "nb_planes4.pcx",
+         "nb_packed2.pcx", "nb_packed4.pcx", "pil_rgb24.pcx", "im_pal8_stored.pcx"},
+        Tavrine_LoadPCX, ReferencePcxVariant, 128, 21);
 }
 
 TEST_F(LoadPCX, VariantsWithHugeHeadersStayOnTheDisplayAndEnd) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -27,7 +28,8 @@ namespace tavrine_test {
 using Bytes = std::vector<uint8_t>;
 
 // Every draw mode, by its canonical code.
-inline constexpr int32_t kEveryMode[] = {9, 5, 10, 6};
+inline constexpr int32_t kEveryMode[] = {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA,
+                                         DM_NOCLIP | DM_SOLID, DM_NOCLIP | DM_ALPHA};
 
 struct Rgb {
     uint8_t r, g, b;
@@ -432,6 +434,25 @@ inline void ExpectLargeFileLikeReference(const Bytes &file, Loader load, Referen
         ExpectSameAsReference(Bytes(file.begin(), file.begin() + file.size() * 2 / 3), load,
                               reference, {240, 320, 2, 500}, TAVRINE_FORMAT_555, mode,
                               what + ", cut");
+    }
+}
+
+// Each of the files `names` (under the test data's variants/) cut at every byte, drawn on a display
+// shape, format and mode picked from `seed`, is what `reference` draws of the same bytes.
+inline void ExpectEveryCutLikeReference(std::initializer_list<const char *> names, Loader load,
+                                        Reference reference, size_t longerThan, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (const char *name : names) {
+        const Bytes whole = ReadFileBytes(TestDataPath(std::string("variants/") + name));
+        ASSERT_GT(whole.size(), longerThan) << name;
+        for (size_t cut = 0; cut <= whole.size(); ++cut) {
+            const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
+            const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
+            ExpectSameAsReference(Bytes(whole.begin(), whole.begin() + cut), load, reference, shape,
+                                  format, kEveryMode[rng() % 4],
+                                  std::string(name) + " cut at " + std::to_string(cut));
+            if (testing::Test::HasFailure()) return;
+        }
     }
 }
 
