@@ -77,12 +77,10 @@ void PrintHelp(std::FILE *to) {
         "                         then ../share/tavrine from it)\n"
         "  -h, --help             show this help and exit\n"
         "  --version              show the version of tavrine-demo and of the library, and exit\n"
-        "\n"
-        "Environment:\n"
-        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
-        "                         program: memory:WxH:565|555, fbdev[:PATH] or drm[:PATH],\n"
-        "                         each with options\n"
-        "\n"
+        "\n",
+        to);
+    PrintEnvironmentHelp(to);
+    std::fputs(
         "Examples:\n"
         "  tavrine-demo\n"
         "                         300 frames on a 320x240 5-6-5 display, then tavrine-demo.png\n"

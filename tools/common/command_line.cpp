@@ -10,6 +10,16 @@
 #include "tavrine.h"
 
 namespace tavrine_tools {
+
+void PrintEnvironmentHelp(std::FILE *to) {
+    std::fputs(
+        "Environment:\n"
+        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
+        "                         program: memory:WxH:565|555, fbdev[:PATH] or drm[:PATH],\n"
+        "                         each with options\n"
+        "\n",
+        to);
+}
 namespace {
 
 enum CommonId { kDisplay = 1, kOut, kWindow, kScale, kVersion, kHelp = 'h' };

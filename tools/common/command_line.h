@@ -11,6 +11,9 @@
 
 namespace tavrine_tools {
 
+// The "Environment:" part of every tool's --help, and the blank line after it.
+void PrintEnvironmentHelp(std::FILE *to);
+
 constexpr int kFailed = 1;  // what was asked could not be done
 constexpr int kUsage = 2;   // the command line is wrong
 

@@ -54,12 +54,10 @@ void PrintHelp(std::FILE *to) {
         "                         at which the window fits the screen)\n"
         "  -h, --help             show this help and exit\n"
         "  --version              show the version of tavrine-show and of the library, and exit\n"
-        "\n"
-        "Environment:\n"
-        "  TAVRINE_DISPLAY        the display when --display is not given, as for any Tavrine\n"
-        "                         program: memory:WxH:565|555, fbdev[:PATH] or drm[:PATH],\n"
-        "                         each with options\n"
-        "\n"
+        "\n",
+        to);
+    PrintEnvironmentHelp(to);
+    std::fputs(
         "Examples:\n"
         "  tavrine-show photo.bmp\n"
         "                         draw photo.bmp on a display of its size, write photo.png\n"
