@@ -90,7 +90,8 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
 inline size_t ColumnReadAhead(size_t strideBytes, size_t count) {
     constexpr size_t kPage = 4096, kConflicts = 512;  // at most 8 offsets in a page
     constexpr size_t kLongColumn = 64;                // rows; below that the walk is short anyway
-    if (strideBytes % kConflicts != 0 || count < kLongColumn) return 0;
+    // A stride of 0 (a display with a zero pitch) puts every pixel in one place: nothing to miss.
+    if (strideBytes == 0 || strideBytes % kConflicts != 0 || count < kLongColumn) return 0;
     const size_t lowest = strideBytes & (~strideBytes + 1);  // its largest power-of-two factor
     const size_t offsets = lowest >= kPage ? 1 : kPage / lowest;
     return offsets == 8 ? 4 : offsets > 1 ? 16 : 0;

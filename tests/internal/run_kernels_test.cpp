@@ -230,28 +230,32 @@ TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
     }
 }
 
-// Columns: strides either way, short and long, among them the multiples of 512 bytes that walk
-// the long ones with loads ahead, whose loads must stay within the run.
+// Columns: strides either way and 0 (a display with a zero pitch), short and long, among them the
+// multiples of 512 bytes that walk the long ones with loads ahead, whose loads must stay within
+// the run.
 TEST(RunKernels, EverySetFillsStridedRunsExactly) {
     std::mt19937 rng(1280);
-    constexpr ptrdiff_t kStrides[] = {2, -3, 17, 256, -256, 768, 1280, -1280};
+    constexpr ptrdiff_t kStrides[] = {0, 2, -3, 17, 256, -256, 768, 1280, -1280};
     constexpr size_t kCounts[] = {0, 1, 3, 4, 5, 63, 64, 65, 67, 68, 100, 131};
     for (const RunKernels *set : RunnableSets()) {
         for (const ptrdiff_t stride : kStrides) {
             for (const size_t count : kCounts) {
-                const size_t span = std::max<size_t>(count, 1) * size_t(std::abs(stride));
+                // A stride of 0 (a zero pitch) writes every pixel of the run in one place.
+                const size_t span =
+                    std::max<size_t>(count, 1) * size_t(std::max<ptrdiff_t>(std::abs(stride), 1));
                 std::vector<uint16_t> before(span + 64), after;
                 for (uint16_t &p : before)
                     p = uint16_t(rng());
                 after = before;
                 // The run starts at the end of the buffer that lets it go `stride` onwards.
-                const size_t start = stride > 0 ? 32 : 32 + span - size_t(-stride);
+                const size_t start = stride >= 0 ? 32 : 32 + span - size_t(-stride);
                 const uint16_t value = uint16_t(rng());
                 set->fillStrided(after.data() + start, stride, count, value);
                 for (size_t i = 0; i < after.size(); ++i) {
                     const ptrdiff_t from = ptrdiff_t(i) - ptrdiff_t(start);
-                    const bool inRun =
-                        from % stride == 0 && from / stride >= 0 && size_t(from / stride) < count;
+                    const bool inRun = stride == 0 ? from == 0 && count > 0
+                                                   : from % stride == 0 && from / stride >= 0 &&
+                                                         size_t(from / stride) < count;
                     if (after[i] != (inRun ? value : before[i])) {
                         ADD_FAILURE() << set->name << ": stride " << stride << ", count " << count
                                       << ", pixel " << i << " is " << after[i];
