@@ -107,7 +107,8 @@ inline size_t ColumnReadAhead(size_t strideBytes, size_t count) {
     const size_t strideBytes = size_t(stride < 0 ? -stride : stride) * sizeof(uint16_t);
     size_t i = 0;
     uint16_t *p = first;
-    if (const size_t ahead = ColumnReadAhead(strideBytes, count); ahead != 0) {
+    if (const size_t ahead = g_columnReadAhead ? ColumnReadAhead(strideBytes, count) : 0;
+        ahead != 0) {
         const ptrdiff_t offset = ptrdiff_t(ahead) * stride;
 #pragma GCC unroll 1
         for (; i + ahead < count; ++i, p += stride) {

@@ -31,6 +31,9 @@ struct DisplaySource {
     // The device can drive the screen for one display at a time (DRM master), so the current
     // display lets go of it before another is opened on it.
     bool exclusive;
+    // The frame buffer is a device's own memory (a frame buffer's or a card's mapping), which is
+    // uncached or write-combined: reading it costs far more than writing.
+    bool deviceMemory;
 };
 
 // What a device display is asked for where the device leaves the choice open.

@@ -526,6 +526,7 @@ bool OpenDrmCard(const char *path, const DeviceOptions &options, DisplaySource &
         .release = ReleaseCard,
         .context = d,
         .exclusive = true,
+        .deviceMemory = direct,
     };
     return true;
 }

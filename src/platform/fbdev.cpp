@@ -380,6 +380,7 @@ bool MakeFramebufferSource(const char *path, const DeviceOptions &options, Displ
         .release = ReleaseFramebuffer,
         .context = d,
         .exclusive = false,
+        .deviceMemory = plan.bytesPerPixel == 2,
     };
     return true;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/display_api.h"
+#include "core/pixel_runs.h"
 #include "core/state.h"
 #include "platform/display_name.h"
 #include "platform/display_source.h"
@@ -190,6 +191,7 @@ bool MakeMemorySource(uint32_t width, uint32_t height, uint32_t formatFlags, Dis
         .release = FreeMemoryBuffer,
         .context = nullptr,
         .exclusive = false,
+        .deviceMemory = false,
     };
     return true;
 }
@@ -204,6 +206,7 @@ void InstallSource(const DisplaySource &source) {
     ReleaseSource();
     g_source = source;
     g_whole = g_view = DisplayView{source.props, 0};
+    g_columnReadAhead = !source.deviceMemory;
     LibraryEntry();
 }
 
@@ -296,6 +299,8 @@ int TavrineHost_UseExternalDisplay(const TavrineDisplayProperties *props, uint16
         .release = nullptr,
         .context = nullptr,
         .exclusive = false,
+        // The caller's buffer is taken to be ordinary memory.
+        .deviceMemory = false,
     });
     ClearHostError();
     return 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pixel_runs.h"
 #include "platform/fbdev_device.h"
 #include "support/fake_framebuffer.h"
 #include "support/guarded_display.h"
@@ -100,6 +101,26 @@ TEST_F(FramebufferSource, DrawsOnTheVisibleScreenInTheDevicesLayout) {
 
 // The visible screen may be panned inside a larger virtual one, and the device's memory may start
 // part-way into a page, which the mapping then begins with.
+// Loads ahead of a column's stores pay off in cached memory only: a device's own mapping, drawn on
+// directly, has the strided fills store without them; a 32-bit device, drawn on through the
+// library's 16-bit buffer, and any other display keep them.
+TEST_F(FramebufferSource, ColumnsLoadAheadOnlyInOrdinaryMemory) {
+    EXPECT_TRUE(tavrine::g_columnReadAhead);
+    FakeDevice direct = MakeDevice(8, 4, 16, true);
+    g_fake = &direct;
+    ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << TavrineHost_LastError();
+    EXPECT_FALSE(tavrine::g_columnReadAhead);
+    FakeDevice wide = MakeWideDevice(8, 4, 32, {32, 16, 8, 0, -1});
+    g_fake = &wide;
+    ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb1"), 1) << TavrineHost_LastError();
+    EXPECT_TRUE(tavrine::g_columnReadAhead);
+    g_fake = &direct;
+    ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << TavrineHost_LastError();
+    EXPECT_FALSE(tavrine::g_columnReadAhead);
+    ASSERT_EQ(TavrineHost_UseMemoryDisplay(8, 4, TAVRINE_FORMAT_565), 1);
+    EXPECT_TRUE(tavrine::g_columnReadAhead);
+}
+
 TEST_F(FramebufferSource, FindsAPannedScreenInUnalignedMemory) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     FakeDevice fake = MakeDevice(8, 4, 32, true);
