@@ -622,10 +622,8 @@ TEST_F(LoadBMP, RandomVariantFilesMatchThePlainReading) {
         if (rng() % 5 == 0) spec.dataOffsetField = rng() % 200;
         Bytes file = BmpVariantFile(spec, data);
         if (rng() % 3 == 0) file.resize(rng() % (file.size() + 1));
-        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-        const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-        ExpectSameAsReference(file, Tavrine_LoadBMP, ReferenceBmpVariant, shape, format,
-                              kEveryMode[rng() % 4], "random file " + std::to_string(i));
+        ExpectSameAsReferenceOnSomeDisplay(file, Tavrine_LoadBMP, ReferenceBmpVariant, rng,
+                                           "random file " + std::to_string(i));
         if (testing::Test::HasFailure()) return;
     }
 }

@@ -285,10 +285,8 @@ TEST_P(Loader, MatchesPixelByPixelDrawingOnRandomFiles) {
     std::mt19937 rng(format().randomSeed);
     for (int i = 0; i < 200; ++i) {
         const Bytes file = format().randomFile(rng);
-        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-        const uint32_t pixelFormat = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-        ExpectSameAsReference(file, format().load, format().reference, shape, pixelFormat,
-                              kEveryMode[rng() % 4], "random file " + std::to_string(i));
+        ExpectSameAsReferenceOnSomeDisplay(file, format().load, format().reference, rng,
+                                           "random file " + std::to_string(i));
     }
 }
 

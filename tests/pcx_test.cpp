@@ -537,10 +537,8 @@ TEST_F(LoadPCX, RandomVariantFilesMatchThePlainReading) {
         if (rng() % 2) spec.headerPalette = HeaderColours(rng());
         Bytes file = PlanarFile(spec, width, height, bytesPerLine, rng);
         if (rng() % 3 == 0) file.resize(rng() % (file.size() + 1));
-        const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-        const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-        ExpectSameAsReference(file, Tavrine_LoadPCX, ReferencePcxVariant, shape, format,
-                              kEveryMode[rng() % 4], "random file " + std::to_string(i));
+        ExpectSameAsReferenceOnSomeDisplay(file, Tavrine_LoadPCX, ReferencePcxVariant, rng,
+                                           "random file " + std::to_string(i));
         if (testing::Test::HasFailure()) return;
     }
 }

@@ -437,6 +437,14 @@ inline void ExpectLargeFileLikeReference(const Bytes &file, Loader load, Referen
     }
 }
 
+// ExpectSameAsReference on a display shape, pixel format and mode picked, in that order, by `rng`.
+inline void ExpectSameAsReferenceOnSomeDisplay(const Bytes &file, Loader load, Reference reference,
+                                               std::mt19937 &rng, const std::string &what) {
+    const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
+    const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
+    ExpectSameAsReference(file, load, reference, shape, format, kEveryMode[rng() % 4], what);
+}
+
 // Each of the files `names` (under the test data's variants/) cut at every byte, drawn on a display
 // shape, format and mode picked from `seed`, is what `reference` draws of the same bytes.
 inline void ExpectEveryCutLikeReference(std::initializer_list<const char *> names, Loader load,
@@ -446,11 +454,9 @@ inline void ExpectEveryCutLikeReference(std::initializer_list<const char *> name
         const Bytes whole = ReadFileBytes(TestDataPath(std::string("variants/") + name));
         ASSERT_GT(whole.size(), longerThan) << name;
         for (size_t cut = 0; cut <= whole.size(); ++cut) {
-            const DisplayShape &shape = kShapes[rng() % std::size(kShapes)];
-            const uint32_t format = rng() % 2 ? TAVRINE_FORMAT_565 : TAVRINE_FORMAT_555;
-            ExpectSameAsReference(Bytes(whole.begin(), whole.begin() + cut), load, reference, shape,
-                                  format, kEveryMode[rng() % 4],
-                                  std::string(name) + " cut at " + std::to_string(cut));
+            ExpectSameAsReferenceOnSomeDisplay(
+                Bytes(whole.begin(), whole.begin() + cut), load, reference, rng,
+                std::string(name) + " cut at " + std::to_string(cut));
             if (testing::Test::HasFailure()) return;
         }
     }
