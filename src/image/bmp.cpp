@@ -41,6 +41,32 @@ bool DrawRow(FileReader &file, RowWriter write, uint16_t *surface, uint32_t y, u
     return true;
 }
 
+// Calls drawRow(y) for the first `drawHeight` image rows in the order the file stores them, with
+// `rowTail` bytes passed over after each, until a row comes up short (drawRow returns false). In
+// a bottom-up file the rows below the display come first and are passed over unread; that skip
+// is checked against what is left before it is multiplied out, as it can exceed 64 bits.
+template <class DrawRowFn>
+[[gnu::always_inline]] inline void ForEachStoredRow(FileReader &file, bool topDown, uint32_t height,
+                                                    uint32_t drawHeight, uint64_t rowBytes,
+                                                    uint64_t rowTail, DrawRowFn drawRow) {
+    if (topDown) {
+        for (uint32_t y = 0; y < drawHeight; ++y) {
+            if (!drawRow(y)) return;
+            file.Skip(rowTail);
+        }
+        return;
+    }
+    const uint64_t rowsBelow = height - drawHeight;
+    if (rowsBelow != 0) {
+        if (rowsBelow > file.Remaining() / rowBytes) return;
+        file.Skip(rowsBelow * rowBytes);
+    }
+    for (uint32_t y = drawHeight; y-- > 0;) {
+        if (!drawRow(y)) return;
+        file.Skip(rowTail);
+    }
+}
+
 // The 24-bit reading: three bytes a pixel, handed to the row writer straight from the reader's
 // block.
 void DrawPixels(FileReader &file, const BmpLayout &bmp, uint16_t *surface) {
@@ -50,24 +76,8 @@ void DrawPixels(FileReader &file, const BmpLayout &bmp, uint16_t *surface) {
     const RowWriter write = g_state.mode->writeRow;
     const uint64_t rowTail = bmp.rowBytes - uint64_t(drawWidth) * 3;
 
-    if (bmp.topDown) {
-        for (uint32_t y = 0; y < drawHeight; ++y) {
-            if (!DrawRow(file, write, surface, y, drawWidth)) return;
-            file.Skip(rowTail);
-        }
-        return;
-    }
-    // Bottom-up: the rows below the display come first in the file. The skip is checked against
-    // what is left before it is multiplied out, as it can exceed 64 bits.
-    const uint64_t rowsBelow = bmp.height - drawHeight;
-    if (rowsBelow != 0) {
-        if (rowsBelow > file.Remaining() / bmp.rowBytes) return;
-        file.Skip(rowsBelow * bmp.rowBytes);
-    }
-    for (uint32_t y = drawHeight; y-- > 0;) {
-        if (!DrawRow(file, write, surface, y, drawWidth)) return;
-        file.Skip(rowTail);
-    }
+    ForEachStoredRow(file, bmp.topDown, bmp.height, drawHeight, bmp.rowBytes, rowTail,
+                     [&](uint32_t y) { return DrawRow(file, write, surface, y, drawWidth); });
 }
 
 // ---- Palette indices and masked fields -------------------------------------------------------
@@ -186,22 +196,10 @@ void DrawStoredRows(FileReader &file, const BmpDescription &bmp, const Convert &
     PixelChunk chunk;
 
     file.SeekTo(bmp.dataAt);
-    if (bmp.topDown) {
-        for (uint32_t y = 0; y < drawHeight; ++y) {
-            if (!DrawStoredRow(file, convert, chunk, write, surface, y, drawWidth)) return;
-            file.Skip(rowTail);
-        }
-        return;
-    }
-    const uint64_t rowsBelow = bmp.height - drawHeight;
-    if (rowsBelow != 0) {
-        if (rowsBelow > file.Remaining() / bmp.rowBytes) return;
-        file.Skip(rowsBelow * bmp.rowBytes);
-    }
-    for (uint32_t y = drawHeight; y-- > 0;) {
-        if (!DrawStoredRow(file, convert, chunk, write, surface, y, drawWidth)) return;
-        file.Skip(rowTail);
-    }
+    ForEachStoredRow(file, bmp.topDown, bmp.height, drawHeight, bmp.rowBytes, rowTail,
+                     [&](uint32_t y) {
+                         return DrawStoredRow(file, convert, chunk, write, surface, y, drawWidth);
+                     });
 }
 
 // The decoders of the other variants are kept out of line, so that the 24-bit reading's loop in
