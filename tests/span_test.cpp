@@ -151,4 +151,51 @@ TEST_F(Span, AgreesWithPixelByPixelWalk) {
     });
 }
 
+// Turning the display or cutting a viewport out of it changes where its rows lie after the mode
+// was set: spans must follow the new layout, as a pixel-by-pixel walk does.
+TEST_F(Span, FollowsTheLayoutAfterATurnOrAViewport) {
+    const struct {
+        uint32_t degrees;
+        bool viewport;
+    } changes[] = {{90, false}, {180, false}, {270, false}, {0, true}, {90, true}};
+    std::mt19937 rng(7);
+    for (const auto &change : changes) {
+        for (const int32_t mode : {DM_CLIP | DM_SOLID, DM_CLIP | DM_ALPHA}) {
+            GuardedDisplay fast(40, 30), plain(40, 30);
+            const auto draw = [&](GuardedDisplay &d, auto &&line) {
+                ASSERT_TRUE(d.Install());
+                Tavrine_SetDrawMode(mode);
+                ASSERT_EQ(TavrineHost_SetRotation(change.degrees), 1);
+                if (change.viewport) {
+                    ASSERT_NE(TavrineHost_SetViewport(3, 4, 17, 11), nullptr);
+                }
+                uint16_t *s = nullptr;
+                Tavrine_BeginDraw(&s);
+                ASSERT_NE(s, nullptr);
+                TavrineDisplayProperties p{};
+                ASSERT_EQ(TavrineHost_GetDisplayProperties(&p), 1);
+                for (uint32_t y = 0; y < p.height; ++y)
+                    line(s, y, p.width);
+                Tavrine_EndDraw(&s, 0);
+            };
+            Tavrine_SetAlpha(100);
+            const uint32_t seed = rng();
+            std::mt19937 a(seed), b(seed);
+            draw(fast, [&](uint16_t *s, uint32_t y, uint32_t w) {
+                const uint32_t x0 = a() % w, x1 = a() % (w + 5);
+                Tavrine_HLine(s, x0, x1, y, 200, 40, 90);
+            });
+            draw(plain, [&](uint16_t *s, uint32_t y, uint32_t w) {
+                const uint32_t x0 = b() % w, x1 = b() % (w + 5);
+                for (uint32_t x = std::min(x0, x1); x <= std::max(x0, x1) && x < w; ++x)
+                    Tavrine_SetPixel(s, x, y, 200, 40, 90);
+            });
+            EXPECT_TRUE(SamePixels(fast, plain))
+                << change.degrees << " degrees" << (change.viewport ? ", viewport" : "")
+                << ", mode " << mode;
+            EXPECT_TRUE(fast.GuardsIntact());
+        }
+    }
+}
+
 }  // namespace

@@ -14,11 +14,12 @@
 namespace tavrine {
 
 // Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
-// with the clip (if any) resolved once per span instead of once per pixel.
-using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t r,
-                             uint8_t g, uint8_t b);
-using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r,
-                             uint8_t g, uint8_t b);
+// with the clip (if any) resolved once per span instead of once per pixel. They take the channels
+// as the calls do (only the low byte counts), so that a call is one jump to its kernel.
+using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
+                             uint32_t g, uint32_t b);
+using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
+                             uint32_t g, uint32_t b);
 
 // Line kernels: the pixels of the line walk, in walk order, each as writePixel writes it. The
 // clipped modes first cut the walk down to the steps that land on the display.
@@ -53,11 +54,13 @@ struct ModeKernels {
 };
 
 // The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
-// by ModeIndex().
+// by ModeIndex(), for a display of any layout and for one laid out in rows (RowLayout()), where
+// the clipped modes' row spans take a shorter path.
 struct FormatKernels {
     PixelPacker pack;
     PixelUnpacker unpack;
     ModeKernels modes[4];
+    ModeKernels rowModes[4];
 };
 
 // Canonical mode codes, as recorded in LibraryState::modeCode.
@@ -73,7 +76,8 @@ constexpr unsigned ModeIndex(uint8_t code) {
 const FormatKernels &Kernels565();
 const FormatKernels &Kernels555();
 
-// Stores the kernels of `code` (one of the canonical codes) for the current format.
+// Stores the kernels of `code` (one of the canonical codes) for the current format and the
+// display's layout; again whenever the layout changes.
 void InstallMode(uint8_t code);
 
 }  // namespace tavrine

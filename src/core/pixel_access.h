@@ -112,6 +112,15 @@ inline bool BoxFitsIndex(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
            FitsIndex(WideIndex(x0, y1)) && FitsIndex(WideIndex(x1, y1));
 }
 
+// Whether the display is laid out in rows: one pixel to the right is the next 16-bit unit, and
+// no pixel on the display has an index that wraps. A clipped span along a row is then one run of
+// consecutive pixels from its left end, wherever it lies on the display.
+inline bool RowLayout() {
+    const DisplayInfo &d = g_state.display;
+    return (d.xPitch >> 1) == 1 && d.width != 0 && d.height != 0 &&
+           BoxFitsIndex(0, 0, int64_t(d.width) - 1, int64_t(d.height) - 1);
+}
+
 // A run of `count` pixels (at least one) from `index`, `step` units apart: a span, a column, a
 // line of the clear. Its pixels are those of a per-pixel loop that adds `step` to the index with
 // 32-bit wrap-around. |count - 1| < 2^32 and |stride| <= 2^31, so the last offset fits in 64 bits.

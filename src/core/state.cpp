@@ -45,6 +45,8 @@ int LibraryInit() {
 
 void ReadDisplayGeometry() {
     g_state.display = platform::GetDisplayProperties();
+    // The same mode, in the kernels for the new layout.
+    if (g_state.format != nullptr) InstallMode(g_state.modeCode);
 }
 
 }  // namespace tavrine

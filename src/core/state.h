@@ -53,7 +53,8 @@ extern LibraryState g_state;
 int LibraryInit();
 
 // Reads the display record again when only the part of the same display that is drawn on has
-// changed (it was turned, or a viewport was set): the format, the draw mode and its kernels stay.
+// changed (it was turned, or a viewport was set): the format and the draw mode stay, in the kernels
+// for the new layout.
 void ReadDisplayGeometry();
 
 }  // namespace tavrine

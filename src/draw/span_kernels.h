@@ -44,27 +44,40 @@ void WritePixelRun(uint16_t *surface, uint32_t index, uint32_t step, uint64_t co
 }
 
 template <class Format, bool Clipped, bool Blend>
-void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint8_t r, uint8_t g,
-                uint8_t b) {
+void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
+                uint32_t b) {
     if (x0 > x1) std::swap(x0, x1);
     if constexpr (Clipped) {
         if (y >= g_state.display.height || x0 >= g_state.display.width) return;
         x1 = std::min(x1, g_state.display.width - 1);
     }
     WritePixelRun<Format, Blend>(surface, PixelIndex(x0, y), uint32_t(g_state.display.xPitch >> 1),
-                                 uint64_t(x1 - x0) + 1, r, g, b);
+                                 uint64_t(x1 - x0) + 1, uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
+// WriteHSpan in a clipped mode on a display in rows (RowLayout): the run starts at the left end's
+// offset, found without the index arithmetic and checks that other layouts need.
+template <class Format, bool Blend>
+void WriteRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
+                  uint32_t b) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y >= g_state.display.height || x0 >= g_state.display.width) return;
+    x1 = std::min(x1, g_state.display.width - 1);
+    uint16_t *const first = surface + (int64_t(y) * (g_state.display.yPitch >> 1) + x0);
+    WritePolicy<Format, Blend>::WriteConsecutive(first, uint64_t(x1 - x0) + 1, uint8_t(r),
+                                                 uint8_t(g), uint8_t(b));
 }
 
 template <class Format, bool Clipped, bool Blend>
-void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint8_t r, uint8_t g,
-                uint8_t b) {
+void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
+                uint32_t b) {
     if (y0 > y1) std::swap(y0, y1);
     if constexpr (Clipped) {
         if (x >= g_state.display.width || y0 >= g_state.display.height) return;
         y1 = std::min(y1, g_state.display.height - 1);
     }
     WritePixelRun<Format, Blend>(surface, PixelIndex(x, y0), uint32_t(g_state.display.yPitch >> 1),
-                                 uint64_t(y1 - y0) + 1, r, g, b);
+                                 uint64_t(y1 - y0) + 1, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
 }  // namespace tavrine

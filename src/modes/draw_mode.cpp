@@ -1,13 +1,15 @@
 // Draw-mode selection and single-pixel access: a mode change points the state record at the
 // mode's entry of the current format's table.
 #include "core/mode_kernels.h"
+#include "core/pixel_access.h"
 #include "core/state.h"
 #include "tavrine.h"
 
 namespace tavrine {
 
 void InstallMode(uint8_t code) {
-    const ModeKernels &mode = g_state.format->modes[ModeIndex(code)];
+    const FormatKernels &format = *g_state.format;
+    const ModeKernels &mode = (RowLayout() ? format.rowModes : format.modes)[ModeIndex(code)];
     g_state.writePixel = mode.writePixel;
     g_state.readPixel = mode.readPixel;
     g_state.mode = &mode;

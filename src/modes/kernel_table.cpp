@@ -1,6 +1,8 @@
 // Every kernel of every pixel format and draw mode, listed in one place: the only file that knows
 // all the primitives. A new primitive adds its slot to ModeKernels, its line here, and its own
 // kernel file.
+#include <array>
+
 #include "core/mode_kernels.h"
 #include "core/pixel_format.h"
 #include "core/pixel_kernels.h"
@@ -14,13 +16,14 @@ namespace tavrine {
 namespace {
 
 // One draw mode: its writer and reader, and the kernels of the drawing calls made from the same
-// pixel code.
-template <class Format, bool Clipped, bool Blend>
+// pixel code; with Rows, those for a display laid out in rows.
+template <class Format, bool Clipped, bool Blend, bool Rows>
 constexpr ModeKernels MakeModeKernels(PixelWriter writer, PixelReader reader) {
     return ModeKernels{
         .writePixel = writer,
         .readPixel = reader,
-        .writeHSpan = &WriteHSpan<Format, Clipped, Blend>,
+        .writeHSpan =
+            Clipped && Rows ? &WriteRowSpan<Format, Blend> : &WriteHSpan<Format, Clipped, Blend>,
         .writeVSpan = &WriteVSpan<Format, Clipped, Blend>,
         .writeLine = Clipped ? &WriteLineClipped<Format, Blend> : &WriteLineDirect<Format, Blend>,
         .writeCircle =
@@ -31,19 +34,25 @@ constexpr ModeKernels MakeModeKernels(PixelWriter writer, PixelReader reader) {
 }
 
 // In ModeIndex() order: bit 0 clipped, bit 1 blended.
+template <class Format, bool Rows>
+constexpr std::array<ModeKernels, 4> MakeModes() {
+    return {
+        MakeModeKernels<Format, false, false, Rows>(WriteDirectSolid<Format>, ReadDirect<Format>),
+        MakeModeKernels<Format, true, false, Rows>(WriteClippedSolid<Format>, ReadClipped<Format>),
+        MakeModeKernels<Format, false, true, Rows>(WriteDirectBlend<Format>, ReadDirect<Format>),
+        MakeModeKernels<Format, true, true, Rows>(WriteClippedBlend<Format>, ReadClipped<Format>),
+    };
+}
+
 template <class Format>
 constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack) {
+    constexpr std::array<ModeKernels, 4> modes = MakeModes<Format, false>();
+    constexpr std::array<ModeKernels, 4> rowModes = MakeModes<Format, true>();
     return FormatKernels{
         .pack = pack,
         .unpack = unpack,
-        .modes =
-            {
-                MakeModeKernels<Format, false, false>(WriteDirectSolid<Format>, ReadDirect<Format>),
-                MakeModeKernels<Format, true, false>(WriteClippedSolid<Format>,
-                                                     ReadClipped<Format>),
-                MakeModeKernels<Format, false, true>(WriteDirectBlend<Format>, ReadDirect<Format>),
-                MakeModeKernels<Format, true, true>(WriteClippedBlend<Format>, ReadClipped<Format>),
-            },
+        .modes = {modes[0], modes[1], modes[2], modes[3]},
+        .rowModes = {rowModes[0], rowModes[1], rowModes[2], rowModes[3]},
     };
 }
 
