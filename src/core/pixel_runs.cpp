@@ -42,6 +42,19 @@ void BlendRow555(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alph
     run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
 }
 
+template <class Format>
+void WidenTo32(void *out, const uint16_t *in, size_t count, const WideLayout &layout) {
+    run_loops::WidenTo32<Format>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format, bool RedLow>
+void WidenToByteOrder(void *out, const uint16_t *in, size_t count, const WideLayout &layout) {
+    run_loops::WidenToByteOrder<Format, RedLow>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format>
+void WidenTo24(void *out, const uint16_t *in, size_t count, const WideLayout &layout) {
+    run_loops::WidenTo24<Format>(static_cast<uint8_t *>(out), in, count, layout);
+}
+
 constexpr RunKernels kSet = {
     .name = "baseline",
     .needs = 0,
@@ -60,6 +73,14 @@ constexpr RunKernels kSet = {
     .packRow555 = PackRow555,
     .blendRow565 = BlendRow565,
     .blendRow555 = BlendRow555,
+    .widen565To32 = WidenTo32<Format565>,
+    .widen555To32 = WidenTo32<Format555>,
+    .widen565ToXrgb = WidenToByteOrder<Format565, false>,
+    .widen555ToXrgb = WidenToByteOrder<Format555, false>,
+    .widen565ToXbgr = WidenToByteOrder<Format565, true>,
+    .widen555ToXbgr = WidenToByteOrder<Format555, true>,
+    .widen565To24 = WidenTo24<Format565>,
+    .widen555To24 = WidenTo24<Format555>,
 };
 
 }  // namespace baseline

@@ -1,6 +1,7 @@
 // Runs of pixels that lie next to each other in memory: a fill with one value, a blend of one
-// colour over each pixel, and rows of blue, green, red byte triples packed or blended in. They
-// carry the clear, the spans and the rows of images. Each exists in one version per instruction
+// colour over each pixel, rows of blue, green, red byte triples packed or blended in, and rows
+// widened to a device's 24- or 32-bit pixels. They carry the clear, the spans, the rows of images
+// and the frames of wide devices. Each exists in one version per instruction
 // set it is built for (a kernel set); the host chooses the set once, when the library is loaded,
 // from what the processor has and what TAVRINE_DISABLE names, and every call goes through the
 // chosen set's pointers. Each pixel of a run comes out exactly as the per-pixel writer makes it,
@@ -15,6 +16,18 @@
 #include "core/pixel_format.h"
 
 namespace tavrine {
+
+// Where a device of 24 or 32 bits per pixel keeps each 8-bit field of its pixel value (bit
+// offsets), and the bits every pixel has set besides them (an alpha field, made opaque).
+struct WideLayout {
+    uint32_t redShift, greenShift, blueShift;
+    uint32_t opaque;
+};
+
+// `count` 16-bit pixels widened into 4-byte (native-endian 32-bit values) or 3-byte pixels (the
+// 24-bit value, low byte first). Each 5- or 6-bit field is widened to 8 bits by repeating its top
+// bits below it, so that white stays white and black stays black.
+using WidenRow = void (*)(void *out, const uint16_t *in, size_t count, const WideLayout &layout);
 
 // One kernel set: the same loops (core/run_loops.h) compiled for one instruction set.
 struct RunKernels {
@@ -33,6 +46,13 @@ struct RunKernels {
                         uint8_t inverseAlpha);
     void (*blendRow555)(uint16_t *first, const uint8_t *bgr, size_t count, uint8_t alpha,
                         uint8_t inverseAlpha);
+    // Widening, for any 32-bit layout, for the usual ones (green in bits 8-15, red and blue in
+    // 16-23 and 0-7, XRGB and ARGB, or in 0-7 and 16-23, XBGR and ABGR, any opaque bits in the
+    // rest), and to 24 bits.
+    WidenRow widen565To32, widen555To32;
+    WidenRow widen565ToXrgb, widen555ToXrgb;
+    WidenRow widen565ToXbgr, widen555ToXbgr;
+    WidenRow widen565To24, widen555To24;
 };
 
 // What a kernel set may need of the processor; the host reports which of these it has.

@@ -39,6 +39,22 @@ namespace avx2 {
     run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
 }
 
+template <class Format>
+[[gnu::target("avx2")]] void WidenTo32(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    run_loops::WidenTo32<Format>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format, bool RedLow>
+[[gnu::target("avx2")]] void WidenToByteOrder(void *out, const uint16_t *in, size_t count,
+                                              const WideLayout &layout) {
+    run_loops::WidenToByteOrder<Format, RedLow>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format>
+[[gnu::target("avx2")]] void WidenTo24(void *out, const uint16_t *in, size_t count,
+                                       const WideLayout &layout) {
+    run_loops::WidenTo24<Format>(static_cast<uint8_t *>(out), in, count, layout);
+}
+
 }  // namespace avx2
 
 constexpr RunKernels kRunKernelsAvx2 = {
@@ -56,6 +72,14 @@ constexpr RunKernels kRunKernelsAvx2 = {
     .packRow555 = avx2::PackRow555,
     .blendRow565 = avx2::BlendRow565,
     .blendRow555 = avx2::BlendRow555,
+    .widen565To32 = avx2::WidenTo32<Format565>,
+    .widen555To32 = avx2::WidenTo32<Format555>,
+    .widen565ToXrgb = avx2::WidenToByteOrder<Format565, false>,
+    .widen555ToXrgb = avx2::WidenToByteOrder<Format555, false>,
+    .widen565ToXbgr = avx2::WidenToByteOrder<Format565, true>,
+    .widen555ToXbgr = avx2::WidenToByteOrder<Format555, true>,
+    .widen565To24 = avx2::WidenTo24<Format565>,
+    .widen555To24 = avx2::WidenTo24<Format555>,
 };
 
 }  // namespace tavrine

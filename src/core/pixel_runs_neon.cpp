@@ -41,6 +41,22 @@ namespace neon {
     run_loops::BlendRow<Format555>(first, bgr, count, alpha, inverseAlpha);
 }
 
+template <class Format>
+[[gnu::target("fpu=neon")]] void WidenTo32(void *out, const uint16_t *in, size_t count,
+                                           const WideLayout &layout) {
+    run_loops::WidenTo32<Format>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format, bool RedLow>
+[[gnu::target("fpu=neon")]] void WidenToByteOrder(void *out, const uint16_t *in, size_t count,
+                                                  const WideLayout &layout) {
+    run_loops::WidenToByteOrder<Format, RedLow>(static_cast<uint32_t *>(out), in, count, layout);
+}
+template <class Format>
+[[gnu::target("fpu=neon")]] void WidenTo24(void *out, const uint16_t *in, size_t count,
+                                           const WideLayout &layout) {
+    run_loops::WidenTo24<Format>(static_cast<uint8_t *>(out), in, count, layout);
+}
+
 }  // namespace neon
 
 constexpr RunKernels kRunKernelsNeon = {
@@ -55,6 +71,14 @@ constexpr RunKernels kRunKernelsNeon = {
     .packRow555 = neon::PackRow555,
     .blendRow565 = neon::BlendRow565,
     .blendRow555 = neon::BlendRow555,
+    .widen565To32 = neon::WidenTo32<Format565>,
+    .widen555To32 = neon::WidenTo32<Format555>,
+    .widen565ToXrgb = neon::WidenToByteOrder<Format565, false>,
+    .widen555ToXrgb = neon::WidenToByteOrder<Format555, false>,
+    .widen565ToXbgr = neon::WidenToByteOrder<Format565, true>,
+    .widen555ToXbgr = neon::WidenToByteOrder<Format555, true>,
+    .widen565To24 = neon::WidenTo24<Format565>,
+    .widen555To24 = neon::WidenTo24<Format555>,
 };
 
 }  // namespace tavrine

@@ -165,4 +165,59 @@ template <class Format>
     }
 }
 
+// Widening for devices of 24 or 32 bits per pixel, in 32-bit lanes: a widened pixel fills one.
+// A field of `f.bits` (5 or 6) widened to 8 by repeating its top bits below it: 31 becomes 255,
+// 1 becomes 8.
+[[gnu::always_inline]] inline uint32_t WidenField(uint32_t pixel, PixelField f) {
+    const uint32_t v = (pixel >> f.shift) & ((1u << f.bits) - 1);
+    return v << (8 - f.bits) | v >> (2 * f.bits - 8);
+}
+
+// The layout is taken apart into locals first: `out` could otherwise point at it as far as the
+// compiler knows, and a loop that reloads it every pixel is not vectorised.
+template <class Format>
+[[gnu::always_inline]] inline void WidenTo32(uint32_t *out, const uint16_t *in, size_t count,
+                                             const WideLayout &layout) {
+    const uint32_t rs = layout.redShift, gs = layout.greenShift, bs = layout.blueShift;
+    const uint32_t opaque = layout.opaque;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = in[i];
+        out[i] = WidenField(p, Format::kRed) << rs | WidenField(p, Format::kGreen) << gs |
+                 WidenField(p, Format::kBlue) << bs | opaque;
+    }
+}
+
+// The usual 32-bit layouts keep green in byte 1 and red and blue in bytes 0 and 2 (XRGB, ARGB,
+// XBGR, ABGR). For them each half of the pixel is made in 16-bit lanes, twice as many to a
+// register, with shifts fixed at compile time.
+template <class Format, bool RedLow>
+[[gnu::always_inline]] inline void WidenToByteOrder(uint32_t *out, const uint16_t *in, size_t count,
+                                                    const WideLayout &layout) {
+    const uint16_t opaqueLow = uint16_t(layout.opaque), opaqueHigh = uint16_t(layout.opaque >> 16);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t p = in[i];
+        const uint16_t red = uint16_t(WidenField(p, Format::kRed));
+        const uint16_t green = uint16_t(WidenField(p, Format::kGreen));
+        const uint16_t blue = uint16_t(WidenField(p, Format::kBlue));
+        const uint16_t low = uint16_t(green << 8 | (RedLow ? red : blue) | opaqueLow);
+        const uint16_t high = uint16_t((RedLow ? blue : red) | opaqueHigh);
+        out[i] = uint32_t(low) | uint32_t(high) << 16;
+    }
+}
+
+template <class Format>
+[[gnu::always_inline]] inline void WidenTo24(uint8_t *out, const uint16_t *in, size_t count,
+                                             const WideLayout &layout) {
+    const uint32_t rs = layout.redShift, gs = layout.greenShift, bs = layout.blueShift;
+    const uint32_t opaque = layout.opaque;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = in[i];
+        const uint32_t v = WidenField(p, Format::kRed) << rs | WidenField(p, Format::kGreen) << gs |
+                           WidenField(p, Format::kBlue) << bs | opaque;
+        out[3 * i] = uint8_t(v);
+        out[3 * i + 1] = uint8_t(v >> 8);
+        out[3 * i + 2] = uint8_t(v >> 16);
+    }
+}
+
 }  // namespace tavrine::run_loops

@@ -21,6 +21,8 @@
 #include "core/pixel_format.h"
 #include "core/pixel_runs.h"
 #include "platform/processor.h"
+#include "support/fake_framebuffer.h"
+#include "tavrine_host.h"
 
 namespace {
 
@@ -183,6 +185,59 @@ TEST(RunKernels, EverySetWritesWhatThePerPixelArithmeticWrites) {
                                              set->packRow565, set->blendRow565);
                 CheckSet<tavrine::Format555>(*set, c, "555", alpha, r, g, b, set->blend555,
                                              set->packRow555, set->blendRow555);
+            }
+        }
+    }
+}
+
+// Every set's widening kernels: every 16-bit value of both formats into each slot's layouts, and
+// nothing written past the run.
+TEST(RunKernels, EverySetWidensEveryPixelValue) {
+    using tavrine::WideLayout;
+    using tavrine::WidenRow;
+    using tavrine_test::WideFields;
+    struct Slot {
+        const char *name;
+        WidenRow RunKernels::*of565, RunKernels::*of555;
+        WideFields fields;
+    };
+    const Slot slots[] = {
+        {"32", &RunKernels::widen565To32, &RunKernels::widen555To32, {32, 24, 16, 8, 0}},
+        {"32", &RunKernels::widen565To32, &RunKernels::widen555To32, {32, 8, 16, 24, -1}},
+        {"XRGB", &RunKernels::widen565ToXrgb, &RunKernels::widen555ToXrgb, {32, 16, 8, 0, 24}},
+        {"XBGR", &RunKernels::widen565ToXbgr, &RunKernels::widen555ToXbgr, {32, 0, 8, 16, -1}},
+        {"24", &RunKernels::widen565To24, &RunKernels::widen555To24, {24, 16, 8, 0, -1}},
+        {"24", &RunKernels::widen565To24, &RunKernels::widen555To24, {24, 0, 8, 16, -1}},
+    };
+    std::vector<uint16_t> every(65536);
+    for (uint32_t v = 0; v < every.size(); ++v)
+        every[v] = uint16_t(v);
+    constexpr size_t kMargin = 8;
+    for (const RunKernels *set : RunnableSets()) {
+        for (const Slot &slot : slots) {
+            const WideFields &f = slot.fields;
+            const WideLayout layout{f.red, f.green, f.blue, f.alpha < 0 ? 0u : 0xFFu << f.alpha};
+            const size_t bytes = f.bits / 8;
+            for (const uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+                const WidenRow widen =
+                    set->*(format == TAVRINE_FORMAT_555 ? slot.of555 : slot.of565);
+                std::vector<unsigned char> out(every.size() * bytes + kMargin, 0xA5);
+                widen(out.data(), every.data(), every.size(), layout);
+                size_t wrong = 0;
+                for (uint32_t v = 0; v < every.size(); ++v) {
+                    uint32_t got = 0;
+                    if (bytes == 4) {
+                        std::memcpy(&got, &out[4 * v], 4);
+                    } else {
+                        const unsigned char *p = &out[3 * v];
+                        got = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                    }
+                    wrong += got != tavrine_test::ExpectedWidePixel(uint16_t(v), format, f);
+                }
+                for (size_t i = every.size() * bytes; i < out.size(); ++i)
+                    wrong += out[i] != 0xA5;
+                EXPECT_EQ(wrong, 0u) << set->name << ": widen to " << slot.name << ", format "
+                                     << format << ", red at bit " << f.red;
             }
         }
     }
