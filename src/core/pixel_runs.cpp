@@ -15,8 +15,7 @@ namespace tavrine {
 namespace baseline {
 
 void Fill(uint16_t *first, size_t count, uint16_t value) {
-    // 256 bytes: below, the call to the C library costs more than it saves.
-    run_loops::Fill<128>(first, count, value);
+    run_loops::Fill(first, count, value);
 }
 void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
     run_loops::FillStrided(first, stride, count, value);

@@ -10,9 +10,7 @@ namespace tavrine {
 namespace avx2 {
 
 [[gnu::target("avx2")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
-    // 1 KiB. Measured on AMD Zen 5, full rows of 480 and 640 bytes took 0.92 and 0.97 times
-    // wmemset's time with the loop's 32-byte stores, rows of 1280 and 1600 bytes 1.05 and 1.11.
-    run_loops::Fill<512>(first, count, value);
+    run_loops::Fill(first, count, value);
 }
 [[gnu::target("avx2")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
                                          uint16_t value) {

@@ -13,8 +13,7 @@ namespace tavrine {
 namespace neon {
 
 [[gnu::target("fpu=neon")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
-    // 256 bytes: below, the call to the C library costs more than it saves.
-    run_loops::Fill<128>(first, count, value);
+    run_loops::Fill(first, count, value);
 }
 [[gnu::target("fpu=neon")]] void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
                                              uint16_t value) {

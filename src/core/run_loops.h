@@ -16,32 +16,17 @@
 
 namespace tavrine::run_loops {
 
-// A fill in blocks of 16 pixels (32 bytes: one AVX2 register, two SSE2 or NEON ones): one block at
-// each end of the run and aligned ones between them, four to a turn of the loop, with no
-// pixel-by-pixel remainder. Where the run is not a whole number of blocks, the end blocks overlap
-// their neighbours, whose pixels get the same value twice.
+// Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
+// no loop test between them, so the fill keeps up with memset whatever the loop's alignment.
 [[gnu::always_inline]] inline void FillLoop(uint16_t *first, size_t count, uint16_t value) {
-    constexpr size_t kBlock = 16, kBlockBytes = kBlock * sizeof(uint16_t);
-    if (count < kBlock) {
-        for (size_t i = 0; i < count; ++i)
-            first[i] = value;
-        return;
-    }
-    uint16_t *const last = first + (count - kBlock);
-    for (size_t j = 0; j < kBlock; ++j)
-        first[j] = value;
-    for (size_t j = 0; j < kBlock; ++j)
-        last[j] = value;
-    const uintptr_t misalign = reinterpret_cast<uintptr_t>(first) % kBlockBytes;
-    uint16_t *p = first + (kBlockBytes - misalign) / sizeof(uint16_t);
-    for (; p + 4 * kBlock <= last; p += 4 * kBlock) {
-        for (size_t j = 0; j < 4 * kBlock; ++j)
-            p[j] = value;
-    }
-    for (; p < last; p += kBlock) {
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
         for (size_t j = 0; j < kBlock; ++j)
-            p[j] = value;
+            first[i + j] = value;
     }
+    for (; i < count; ++i)
+        first[i] = value;
 }
 
 // The pixels of a long fill whose two bytes differ, on x86-64: as pairs, 32 bits at a time,
@@ -72,11 +57,10 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
 // A fill of any length: short ones are the loop, long ones go to the C library, whose memset
 // takes the values whose two bytes are alike (black and white among them) on every processor
 // and FillPairs the others on x86-64. Elsewhere the C library's wmemset is plain C, slower than
-// the loop that the kernel set vectorises, so the loop keeps them. Each kernel set says from
-// what length the C library is faster (LibraryFrom).
-template <size_t LibraryFrom>
+// the loop that the kernel set vectorises, so the loop keeps them.
 [[gnu::always_inline]] inline void Fill(uint16_t *first, size_t count, uint16_t value) {
-    if (count < LibraryFrom) {
+    constexpr size_t kLibraryFrom = 128;  // 256 bytes: below, the call costs more than it saves
+    if (count < kLibraryFrom) {
         FillLoop(first, count, value);
     } else if ((value >> 8) == (value & 0xFF)) {
         std::memset(first, value & 0xFF, count * sizeof(uint16_t));
