@@ -48,10 +48,12 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
         *first++ = value;
         --count;
     }
+    // The odd pixel at the end first, so that the call is the last thing done (no frame to
+    // keep around it).
+    if ((count & 1) != 0) first[count - 1] = value;
     static_assert(sizeof(wchar_t) == 2 * sizeof(uint16_t));
     std::wmemset(reinterpret_cast<wchar_t *>(first), wchar_t(uint32_t(value) * 0x10001u),
                  count / 2);
-    if ((count & 1) != 0) first[count - 1] = value;
 }
 
 // A fill of any length: short ones are the loop, long ones go to the C library, whose memset
