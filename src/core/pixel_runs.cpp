@@ -121,7 +121,7 @@ bool Lists(const char *list, const char *name) {
 // Constant-initialised, so that the runs work even before the host has made its choice.
 constinit RunKernels g_runKernels = baseline::kSet;
 constinit size_t g_stringStoreFrom = SIZE_MAX;
-bool g_columnReadAhead = true;
+bool g_columnPacing = true;
 
 std::span<const RunKernels *const> RunKernelSets() {
     return kSets;

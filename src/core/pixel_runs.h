@@ -81,10 +81,12 @@ void InstallRunKernels(const RunKernels &set, uint32_t features);
 // The installed set's stringStoreFrom where the processor's string store is fast, else SIZE_MAX.
 extern size_t g_stringStoreFrom;
 
-// Whether strided fills may load from the frame buffer ahead of their stores (ColumnReadAhead in
-// run_loops.h). True for ordinary memory; the host turns it off while the frame buffer is a
-// device's own mapping, whose loads are uncached and would cost far more than they save.
-extern bool g_columnReadAhead;
+// Whether strided fills may shape their memory traffic (PlanColumn in run_loops.h): load from the
+// frame buffer ahead of their stores, and wait for their stores now and then. True for ordinary
+// memory; the host turns it off while the frame buffer is a device's own mapping, whose loads are
+// uncached and whose stores are combined on their way to the device, so that both would cost far
+// more than they save.
+extern bool g_columnPacing;
 
 inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
     g_runKernels.fill(first, count, value);

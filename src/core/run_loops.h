@@ -75,47 +75,74 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
     }
 }
 
-// How many rows ahead of its stores a column of `count` pixels, `strideBytes` apart, loads, or 0
-// for none.
+// How a column of `count` pixels, `strideBytes` apart, shapes its memory traffic: how many rows
+// ahead of its stores it loads, and after how many stores it waits for them all (0: neither).
 //
 // When the rows are a multiple of 512 bytes apart (displays 256, 512, 768, 1024, 1280 ... pixels
 // wide), the pixels of a column fall at no more than 8 different offsets within a 4 KiB page, so
 // into at most 8 of the 64 sets of a first-level data cache that holds one 4 KiB page per way
 // (96 lines in a cache of 12 ways), fewer than a long column needs: every store misses. Measured on
-// AMD Zen 5, stores alone then take their misses nearly one after another (2.7 ns a pixel at
-// 1280 x 720, and a walk through a table of row pointers does no better), while with a load
-// from the same column a few rows ahead they overlap: three times as fast on 8 sets, 4 rows
-// ahead; a fifth to a quarter faster on 4 or 2 sets (1536 or 1024 pixels wide), 16 rows ahead.
-// At one set (rows 4 KiB apart) the loads only add to the traffic, and at strides that spread
-// over 16 sets or more the stores overlap their misses unaided. Software prefetches did nothing
-// in any of these.
-inline size_t ColumnReadAhead(size_t strideBytes, size_t count) {
+// AMD Zen 5, a walk through a table of row pointers does no better than the plain walk (2.5 ns a
+// pixel at 1280 x 720, 5.5 at 1024 x 768, 7.5 at 2048 x 1152), and software prefetches do
+// nothing. On 8 sets (1280 or 768 pixels wide) a load from the same column 4 rows ahead of each
+// store lets their misses overlap: 0.75 ns. On 4, 2 or 1 sets (1536, 1024 or 2048 pixels wide)
+// the loads gain little: too many misses to so few sets at once evict each other's lines before
+// their stores land. There, waiting for the stores (a full fence) after every 48, 32 or 16 of
+// them, a little more than the sets hold, lets each group miss together and then land: about 1.0,
+// 1.0-1.4 and 2.1-2.5 ns a pixel. The stores between fences must not be unrolled either: issued
+// faster, they do worse (2048 pixels: 3.6 ns unrolled four to a turn, 2.6 not, fences every 24).
+// At strides that spread over 16 sets or more the stores overlap their misses unaided.
+struct ColumnPlan {
+    size_t ahead, fenceEvery;
+};
+
+inline ColumnPlan PlanColumn(size_t strideBytes, size_t count) {
     constexpr size_t kPage = 4096, kConflicts = 512;  // at most 8 offsets in a page
     constexpr size_t kLongColumn = 64;                // rows; below that the walk is short anyway
     // A stride of 0 (a display with a zero pitch) puts every pixel in one place: nothing to miss.
-    if (strideBytes == 0 || strideBytes % kConflicts != 0 || count < kLongColumn) return 0;
+    if (strideBytes == 0 || strideBytes % kConflicts != 0 || count < kLongColumn) return {0, 0};
     const size_t lowest = strideBytes & (~strideBytes + 1);  // its largest power-of-two factor
     const size_t offsets = lowest >= kPage ? 1 : kPage / lowest;
-    return offsets == 8 ? 4 : offsets > 1 ? 16 : 0;
+    if (offsets == 8) return {4, 0};
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return {0, offsets == 4 ? 48u : offsets == 2 ? 32u : 16u};
+#else
+    // Not measured on other processors: the loads ahead, which cost little where they gain little.
+    return {offsets > 1 ? 16u : 0u, 0};
+#endif
 }
 
-// A run whose pixels are `stride` apart: a column, or a row of a display held sideways. Where
-// ColumnReadAhead says so, each store has a load of the pixel that many rows on beside it; the
-// loop must not be unrolled, as each load must come from one instruction stepping one row (four
-// to a turn step 10 KiB at 1280 pixels, and most of the gain is lost). Otherwise, four stores to
-// a turn of the loop.
+// Waits until every store before it has landed in the cache.
+[[gnu::always_inline]] inline void AwaitStores() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("mfence" ::: "memory");
+#endif
+}
+
+// A run whose pixels are `stride` apart: a column, or a row of a display held sideways, shaped as
+// PlanColumn says where the frame buffer is ordinary memory (g_columnPacing). With loads ahead,
+// the loop must not be unrolled, as each load must come from one instruction stepping one row
+// (four to a turn step 10 KiB at 1280 pixels, and most of the gain is lost); with fences, nor
+// must the stores between them. Otherwise, four stores to a turn of the loop.
 [[gnu::always_inline]] inline void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count,
                                                uint16_t value) {
     const size_t strideBytes = size_t(stride < 0 ? -stride : stride) * sizeof(uint16_t);
     size_t i = 0;
     uint16_t *p = first;
-    if (const size_t ahead = g_columnReadAhead ? ColumnReadAhead(strideBytes, count) : 0;
-        ahead != 0) {
-        const ptrdiff_t offset = ptrdiff_t(ahead) * stride;
+    const ColumnPlan plan = g_columnPacing ? PlanColumn(strideBytes, count) : ColumnPlan{0, 0};
+    if (plan.ahead != 0) {
+        const ptrdiff_t offset = ptrdiff_t(plan.ahead) * stride;
 #pragma GCC unroll 1
-        for (; i + ahead < count; ++i, p += stride) {
+        for (; i + plan.ahead < count; ++i, p += stride) {
             (void)*static_cast<const volatile uint16_t *>(p + offset);
             *p = value;
+        }
+    } else if (plan.fenceEvery != 0) {
+        for (; i + plan.fenceEvery <= count; i += plan.fenceEvery) {
+#pragma GCC unroll 1
+            for (size_t j = 0; j < plan.fenceEvery; ++j, p += stride)
+                *p = value;
+            AwaitStores();
         }
     }
     for (; i + 4 <= count; i += 4, p += 4 * stride) {

@@ -206,7 +206,7 @@ void InstallSource(const DisplaySource &source) {
     ReleaseSource();
     g_source = source;
     g_whole = g_view = DisplayView{source.props, 0};
-    g_columnReadAhead = !source.deviceMemory;
+    g_columnPacing = !source.deviceMemory;
     LibraryEntry();
 }
 

@@ -287,11 +287,12 @@ TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
 
 // Columns: strides either way and 0 (a display with a zero pitch), short and long, among them the
 // multiples of 512 bytes that walk the long ones with loads ahead, whose loads must stay within
-// the run.
+// the run, or in groups between fences, with every length of the group left over.
 TEST(RunKernels, EverySetFillsStridedRunsExactly) {
     std::mt19937 rng(1280);
-    constexpr ptrdiff_t kStrides[] = {0, 2, -3, 17, 256, -256, 768, 1280, -1280};
-    constexpr size_t kCounts[] = {0, 1, 3, 4, 5, 63, 64, 65, 67, 68, 100, 131};
+    constexpr ptrdiff_t kStrides[] = {0,    2,     -3,   17,   256,   -256, 768,
+                                      1280, -1280, 1024, 1536, -2048, 2048};
+    constexpr size_t kCounts[] = {0, 1, 3, 4, 5, 63, 64, 65, 67, 68, 100, 131, 150, 191, 193};
     for (const RunKernels *set : RunnableSets()) {
         for (const ptrdiff_t stride : kStrides) {
             for (const size_t count : kCounts) {

@@ -101,24 +101,24 @@ TEST_F(FramebufferSource, DrawsOnTheVisibleScreenInTheDevicesLayout) {
 
 // The visible screen may be panned inside a larger virtual one, and the device's memory may start
 // part-way into a page, which the mapping then begins with.
-// Loads ahead of a column's stores pay off in cached memory only: a device's own mapping, drawn on
-// directly, has the strided fills store without them; a 32-bit device, drawn on through the
-// library's 16-bit buffer, and any other display keep them.
-TEST_F(FramebufferSource, ColumnsLoadAheadOnlyInOrdinaryMemory) {
-    EXPECT_TRUE(tavrine::g_columnReadAhead);
+// Loads ahead of a column's stores and fences between them pay off in cached memory only: a
+// device's own mapping, drawn on directly, has the strided fills store without them; a 32-bit
+// device, drawn on through the library's 16-bit buffer, and any other display keep them.
+TEST_F(FramebufferSource, ColumnsArePacedOnlyInOrdinaryMemory) {
+    EXPECT_TRUE(tavrine::g_columnPacing);
     FakeDevice direct = MakeDevice(8, 4, 16, true);
     g_fake = &direct;
     ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << TavrineHost_LastError();
-    EXPECT_FALSE(tavrine::g_columnReadAhead);
+    EXPECT_FALSE(tavrine::g_columnPacing);
     FakeDevice wide = MakeWideDevice(8, 4, 32, {32, 16, 8, 0, -1});
     g_fake = &wide;
     ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb1"), 1) << TavrineHost_LastError();
-    EXPECT_TRUE(tavrine::g_columnReadAhead);
+    EXPECT_TRUE(tavrine::g_columnPacing);
     g_fake = &direct;
     ASSERT_EQ(TavrineHost_UseFramebufferDevice("/dev/fb0"), 1) << TavrineHost_LastError();
-    EXPECT_FALSE(tavrine::g_columnReadAhead);
+    EXPECT_FALSE(tavrine::g_columnPacing);
     ASSERT_EQ(TavrineHost_UseMemoryDisplay(8, 4, TAVRINE_FORMAT_565), 1);
-    EXPECT_TRUE(tavrine::g_columnReadAhead);
+    EXPECT_TRUE(tavrine::g_columnPacing);
 }
 
 TEST_F(FramebufferSource, FindsAPannedScreenInUnalignedMemory) {
