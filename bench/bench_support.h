@@ -34,6 +34,15 @@ inline constexpr Geometry kGeometries[] = {
     {1280, 720, "1280x720"},  // 720p: rows 2560 bytes apart, see the strided fill
 };
 
+// Wider displays, for solid columns only (5-6-5; the format changes nothing in a fill): rows a
+// multiple of 1 KiB apart put a column on 4, 2 or 1 sets of the first-level cache, which the
+// strided fill walks in its own ways.
+inline constexpr Geometry kWideGeometries[] = {
+    {1024, 768, "1024x768"},
+    {1536, 864, "1536x864"},
+    {2048, 1152, "2048x1152"},
+};
+
 struct Format {
     uint32_t flags;  // TAVRINE_FORMAT_565 or TAVRINE_FORMAT_555
     const char *name;

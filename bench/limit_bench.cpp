@@ -261,6 +261,14 @@ void RegisterLimits() {
             RegisterShapes(f, g);
         }
     }
+    for (const Geometry &g : kWideGeometries) {
+        const Format &f = kFormats[0];
+        const double all = double(g.width) * g.height;
+        Register("VLineFull", "limit_stores", f, g, Unit::kPixels, all,
+                 SpanLimit(f, g, false, true, false));
+        Register("VLineFull", "limit_rows", f, g, Unit::kPixels, all,
+                 ColumnByRowsLimit(f, g, true, false));
+    }
 }
 
 const Registrar kRegistrar(&RegisterLimits);

@@ -86,6 +86,10 @@ void RegisterPixman() {
             }
         }
     }
+    for (const Geometry &g : kWideGeometries) {
+        Register("VLineFull", "pixman", kFormats[0], g, Unit::kPixels, double(g.width) * g.height,
+                 FillBody(kFormats[0], g, Spans(g, false, true)));
+    }
 }
 
 const Registrar kRegistrar(&RegisterPixman);

@@ -53,6 +53,14 @@ void RegisterSpans(const Format &f, const Geometry &g) {
     }
 }
 
+void RegisterWideColumns(const Format &f, const Geometry &g) {
+    Register("VLineFull", "tavrine", f, g, Unit::kPixels, double(g.width) * g.height,
+             DrawOnDisplay(f, g, false, [&g](uint16_t *s) {
+                 for (uint32_t x = 0; x < g.width; ++x)
+                     Tavrine_VLine(s, x, 0, g.height - 1, kRed, kGreen, kBlue);
+             }));
+}
+
 void RegisterTavrine() {
     for (const Geometry &g : kGeometries) {
         for (const Format &f : kFormats) {
@@ -60,6 +68,8 @@ void RegisterTavrine() {
             RegisterSpans(f, g);
         }
     }
+    for (const Geometry &g : kWideGeometries)
+        RegisterWideColumns(kFormats[0], g);
 }
 
 const Registrar kRegistrar(&RegisterTavrine);
