@@ -32,7 +32,9 @@ OPERATIONS = [
     "Text", "TextBlend", "LoadBMP", "LoadPCX",
     "RGB2HSL", "HSL2RGB", "RGB2HSV", "HSV2RGB",
 ]
-DISPLAYS = ["240x320", "320x240", "640x480", "800x480", "1280x720"]
+# The five sizes every operation runs on, then the wide ones only solid columns run on.
+DISPLAYS = ["240x320", "320x240", "640x480", "800x480", "1280x720", "1024x768", "1536x864",
+            "2048x1152"]
 FORMATS = ["565", "555"]
 
 
@@ -221,7 +223,7 @@ def goals(medians):
     return "\n".join([
         "Goals (medians of this run):",
         line("ClearScreen within 1.2x of memset", 1.2, worst(medians, ["Clear"], "limit")),
-        line("Full-width solid spans within 2x of memset", 2.0,
+        line("Full-width solid spans within 1.2x of memset", 1.2,
              worst(medians, ["HLineFull"], "limit")),
         line("Blended full-width spans at least as fast as pixman's OVER", 1.0,
              worst({k: v for k, v in medians.items()
