@@ -3,6 +3,7 @@
 // the sets built for wider vector units.
 #include "core/pixel_runs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,15 @@ constexpr RunKernels kSet = {
 #else
     .stringStoreFrom = SIZE_MAX,
 #endif
+#if defined(__x86_64__)
+    // 1 KiB. Without AVX2 the C library's wmemset has SSE2's 16-byte stores too, and for shorter
+    // fills its call costs more than it saves: measured on AMD Zen 5 with glibc kept to SSE2,
+    // full rows of 240 and 320 pixels took 1.25 times memset's time through it, 1.12 to 1.18
+    // times with the loop.
+    .libraryFillFrom = 512,
+#else
+    .libraryFillFrom = kWideLibraryFillFrom,
+#endif
     .fill = Fill,
     .fillStrided = FillStrided,
     .blend565 = Blend565,
@@ -121,6 +131,7 @@ bool Lists(const char *list, const char *name) {
 // Constant-initialised, so that the runs work even before the host has made its choice.
 constinit RunKernels g_runKernels = baseline::kSet;
 constinit size_t g_stringStoreFrom = SIZE_MAX;
+constinit size_t g_libraryFillFrom = kWideLibraryFillFrom;
 bool g_columnPacing = true;
 
 std::span<const RunKernels *const> RunKernelSets() {
@@ -139,6 +150,9 @@ const RunKernels &ChooseRunKernels(uint32_t features, const char *disabled) {
 void InstallRunKernels(const RunKernels &set, uint32_t features) {
     g_runKernels = set;
     g_stringStoreFrom = (features & kFeatureFastStrings) != 0 ? set.stringStoreFrom : SIZE_MAX;
+    g_libraryFillFrom = (features & kFeatureAvx2) != 0
+                            ? std::min(set.libraryFillFrom, kWideLibraryFillFrom)
+                            : set.libraryFillFrom;
 }
 
 }  // namespace tavrine

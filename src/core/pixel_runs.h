@@ -36,6 +36,11 @@ struct RunKernels {
     // The length (in pixels) from which a fill whose two bytes differ goes to the processor's
     // string store, where it has a fast one (kFeatureFastStrings); SIZE_MAX for never.
     size_t stringStoreFrom;
+    // The length (in pixels) from which a fill goes to the C library rather than the set's own
+    // loop. It assumes the C library fills with stores no wider than the set's; where the
+    // processor has AVX2, which the C library then uses, InstallRunKernels lowers it to
+    // kWideLibraryFillFrom.
+    size_t libraryFillFrom;
     void (*fill)(uint16_t *first, size_t count, uint16_t value);
     void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
     void (*blend565)(uint16_t *first, size_t count, BlendColour colour);
@@ -80,6 +85,11 @@ void InstallRunKernels(const RunKernels &set, uint32_t features);
 
 // The installed set's stringStoreFrom where the processor's string store is fast, else SIZE_MAX.
 extern size_t g_stringStoreFrom;
+
+// 256 bytes: below, the call to the C library costs more than its AVX2 stores save.
+inline constexpr size_t kWideLibraryFillFrom = 128;
+// The installed set's libraryFillFrom, or kWideLibraryFillFrom where the processor has AVX2.
+extern size_t g_libraryFillFrom;
 
 // Whether strided fills may shape their memory traffic (PlanColumn in run_loops.h): load from the
 // frame buffer ahead of their stores, and wait for their stores now and then. True for ordinary

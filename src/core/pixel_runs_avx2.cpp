@@ -62,6 +62,7 @@ constexpr RunKernels kRunKernelsAvx2 = {
     // wider stores) beats the string store; from there on the string store, which writes whole
     // lines without reading them first, beats it.
     .stringStoreFrom = (size_t(1) << 20) / sizeof(uint16_t),
+    .libraryFillFrom = kWideLibraryFillFrom,
     .fill = avx2::Fill,
     .fillStrided = avx2::FillStrided,
     .blend565 = avx2::Blend565,

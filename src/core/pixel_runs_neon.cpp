@@ -62,6 +62,7 @@ constexpr RunKernels kRunKernelsNeon = {
     .name = "neon",
     .needs = kFeatureNeon,
     .stringStoreFrom = SIZE_MAX,
+    .libraryFillFrom = kWideLibraryFillFrom,
     .fill = neon::Fill,
     .fillStrided = neon::FillStrided,
     .blend565 = neon::Blend565,

@@ -59,10 +59,10 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
 // A fill of any length: short ones are the loop, long ones go to the C library, whose memset
 // takes the values whose two bytes are alike (black and white among them) on every processor
 // and FillPairs the others on x86-64. Elsewhere the C library's wmemset is plain C, slower than
-// the loop that the kernel set vectorises, so the loop keeps them.
+// the loop that the kernel set vectorises, so the loop keeps them. Where the C library starts is
+// the installed set's choice (g_libraryFillFrom).
 [[gnu::always_inline]] inline void Fill(uint16_t *first, size_t count, uint16_t value) {
-    constexpr size_t kLibraryFrom = 128;  // 256 bytes: below, the call costs more than it saves
-    if (count < kLibraryFrom) {
+    if (count < g_libraryFillFrom) {
         FillLoop(first, count, value);
     } else if ((value >> 8) == (value & 0xFF)) {
         std::memset(first, value & 0xFF, count * sizeof(uint16_t));

@@ -83,6 +83,10 @@ TEST(RunKernels, TheSetChosenAtLoadIsTheOneTheEnvironmentAsksFor) {
     const bool fastStrings =
         (tavrine::platform::ProcessorFeatures() & tavrine::kFeatureFastStrings) != 0;
     EXPECT_EQ(tavrine::g_stringStoreFrom, fastStrings ? expected.stringStoreFrom : SIZE_MAX);
+    const bool avx2 = (tavrine::platform::ProcessorFeatures() & tavrine::kFeatureAvx2) != 0;
+    EXPECT_EQ(tavrine::g_libraryFillFrom,
+              avx2 ? std::min(expected.libraryFillFrom, tavrine::kWideLibraryFillFrom)
+                   : expected.libraryFillFrom);
     if (const char *want = std::getenv("TAVRINE_EXPECT_RUN_KERNELS")) {
         EXPECT_STREQ(tavrine::g_runKernels.name, want);
     }
@@ -243,41 +247,45 @@ TEST(RunKernels, EverySetWidensEveryPixelValue) {
     }
 }
 
-// Sets g_stringStoreFrom for the life of the object.
-class StringStoreFrom {
+// Sets one of the installed thresholds for the life of the object.
+class Threshold {
   public:
-    explicit StringStoreFrom(size_t from) : saved_(tavrine::g_stringStoreFrom) {
-        tavrine::g_stringStoreFrom = from;
-    }
-    ~StringStoreFrom() { tavrine::g_stringStoreFrom = saved_; }
+    Threshold(size_t &slot, size_t value) : slot_(slot), saved_(slot) { slot_ = value; }
+    ~Threshold() { slot_ = saved_; }
 
   private:
+    size_t &slot_;
     size_t saved_;
 };
 
-// Fills long enough for the C library, with values whose bytes are alike (memset) and not
-// (pairs through wmemset, or the string store on x86-64, from every length, from 1024 pixels,
-// or never, whatever the processor's choice), at both alignments of a pair.
+// Fills long enough for the C library, from 128 or from 512 pixels, with values whose bytes are
+// alike (memset) and not (pairs through wmemset, or the string store on x86-64, from every
+// length, from 1024 pixels, or never, whatever the processor's choice), at both alignments of a
+// pair.
 TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
-    constexpr size_t kCounts[] = {127, 128, 129, 1001, 1024, 524288, 600001};
+    constexpr size_t kCounts[] = {127, 128, 129, 511, 512, 513, 1001, 1024, 524288, 600001};
     constexpr uint16_t kValues[] = {0x0000, 0xFFFF, 0x5A5A, 0xCBC5, 0x00FF};
     constexpr size_t kMargin = 8;
     for (const size_t from : {size_t(0), size_t(1024), SIZE_MAX}) {
-        const StringStoreFrom stringStore(from);
-        for (const RunKernels *set : RunnableSets()) {
-            for (const size_t count : kCounts) {
-                for (const size_t offset : {0, 1}) {
-                    for (const uint16_t value : kValues) {
-                        std::vector<uint16_t> pixels(offset + count + kMargin, 0x1234);
-                        set->fill(pixels.data() + offset, count, value);
-                        size_t wrong = 0;
-                        for (size_t i = 0; i < pixels.size(); ++i) {
-                            const bool inRun = i >= offset && i < offset + count;
-                            wrong += pixels[i] != (inRun ? value : 0x1234);
+        for (const size_t libraryFrom : {size_t(128), size_t(512)}) {
+            const Threshold stringStore(tavrine::g_stringStoreFrom, from);
+            const Threshold library(tavrine::g_libraryFillFrom, libraryFrom);
+            for (const RunKernels *set : RunnableSets()) {
+                for (const size_t count : kCounts) {
+                    for (const size_t offset : {0, 1}) {
+                        for (const uint16_t value : kValues) {
+                            std::vector<uint16_t> pixels(offset + count + kMargin, 0x1234);
+                            set->fill(pixels.data() + offset, count, value);
+                            size_t wrong = 0;
+                            for (size_t i = 0; i < pixels.size(); ++i) {
+                                const bool inRun = i >= offset && i < offset + count;
+                                wrong += pixels[i] != (inRun ? value : 0x1234);
+                            }
+                            EXPECT_EQ(wrong, 0u)
+                                << set->name << ": count " << count << ", offset " << offset
+                                << ", value " << value << ", string store from " << from
+                                << ", library from " << libraryFrom;
                         }
-                        EXPECT_EQ(wrong, 0u)
-                            << set->name << ": count " << count << ", offset " << offset
-                            << ", value " << value << ", string store from " << from;
                     }
                 }
             }
