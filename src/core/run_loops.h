@@ -186,18 +186,25 @@ template <class Format>
     return v << (8 - f.bits) | v >> (2 * f.bits - 8);
 }
 
-// The layout is taken apart into locals first: `out` could otherwise point at it as far as the
-// compiler knows, and a loop that reloads it every pixel is not vectorised.
+// A pixel widened into a layout held in locals: the callers take the layout apart first, as `out`
+// could otherwise point at it as far as the compiler knows, and a loop that reloads it every
+// pixel is not vectorised.
+template <class Format>
+[[gnu::always_inline]] inline uint32_t WidePixel(uint32_t pixel, uint32_t redShift,
+                                                 uint32_t greenShift, uint32_t blueShift,
+                                                 uint32_t opaque) {
+    return WidenField(pixel, Format::kRed) << redShift |
+           WidenField(pixel, Format::kGreen) << greenShift |
+           WidenField(pixel, Format::kBlue) << blueShift | opaque;
+}
+
 template <class Format>
 [[gnu::always_inline]] inline void WidenTo32(uint32_t *out, const uint16_t *in, size_t count,
                                              const WideLayout &layout) {
     const uint32_t rs = layout.redShift, gs = layout.greenShift, bs = layout.blueShift;
     const uint32_t opaque = layout.opaque;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = in[i];
-        out[i] = WidenField(p, Format::kRed) << rs | WidenField(p, Format::kGreen) << gs |
-                 WidenField(p, Format::kBlue) << bs | opaque;
-    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = WidePixel<Format>(in[i], rs, gs, bs, opaque);
 }
 
 // The usual 32-bit layouts keep green in byte 1 and red and blue in bytes 0 and 2 (XRGB, ARGB,
@@ -224,9 +231,7 @@ template <class Format>
     const uint32_t rs = layout.redShift, gs = layout.greenShift, bs = layout.blueShift;
     const uint32_t opaque = layout.opaque;
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = in[i];
-        const uint32_t v = WidenField(p, Format::kRed) << rs | WidenField(p, Format::kGreen) << gs |
-                           WidenField(p, Format::kBlue) << bs | opaque;
+        const uint32_t v = WidePixel<Format>(in[i], rs, gs, bs, opaque);
         out[3 * i] = uint8_t(v);
         out[3 * i + 1] = uint8_t(v >> 8);
         out[3 * i + 2] = uint8_t(v >> 16);
