@@ -1,11 +1,10 @@
 // Runs of pixels that lie next to each other in memory: a fill with one value, a blend of one
 // colour over each pixel, rows of blue, green, red byte triples packed or blended in, and rows
 // widened to a device's 24- or 32-bit pixels. They carry the clear, the spans, the rows of images
-// and the frames of wide devices. Each exists in one version per instruction
-// set it is built for (a kernel set); the host chooses the set once, when the library is loaded,
-// from what the processor has and what TAVRINE_DISABLE names, and every call goes through the
-// chosen set's pointers. Each pixel of a run comes out exactly as the per-pixel writer makes it,
-// in every set.
+// and the frames of wide devices. Each exists in one version per instruction set it is built for
+// (a kernel set); the host chooses the set once, when the library is loaded, from what the
+// processor has and what TAVRINE_DISABLE names, and every call goes through the chosen set's
+// pointers. Each pixel of a run comes out exactly as the per-pixel writer makes it, in every set.
 #pragma once
 
 #include <cstddef>
