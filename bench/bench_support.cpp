@@ -262,10 +262,5 @@ void RegisterAll() {
 
 int main(int argc, char **argv) {
     bench::RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::ConsoleWithoutHarnessWarning console;
-    benchmark::RunSpecifiedBenchmarks(&console);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -147,10 +147,5 @@ const bool kRegistered = [] {
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::ConsoleWithoutHarnessWarning console;
-    benchmark::RunSpecifiedBenchmarks(&console);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

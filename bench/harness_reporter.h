@@ -39,4 +39,15 @@ class ConsoleWithoutHarnessWarning : public benchmark::ConsoleReporter {
     }
 };
 
+// The main of a benchmark program, once its benchmarks are registered: the library's own, with
+// the reporter above.
+inline int RunBenchmarks(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ConsoleWithoutHarnessWarning console;
+    benchmark::RunSpecifiedBenchmarks(&console);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace bench

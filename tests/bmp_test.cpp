@@ -367,21 +367,10 @@ TEST_F(LoadBMP, RunLengthPacketsAndEscapes) {
     const std::vector<Rgb> palette = VariantPalette(256, 3);
     for (const auto &c : cases) {
         const Bytes file = RleFile(c.rle4, c.width, c.heightField, c.packets);
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            const TempFile f(file);
-            GuardedDisplay got(8, 4, format), want(8, 4, format);
-            got.Fill(1);
-            want.Fill(1);
-            ASSERT_TRUE(want.Install());
-            for (const auto &[x, y, index] : c.drawn) {
-                const Rgb p = palette[index];
-                Tavrine_SetPixel(want.surface(), x, y, p.r, p.g, p.b);
-            }
-            ASSERT_TRUE(got.Install());
-            EXPECT_EQ(Tavrine_LoadBMP(f.path(), got.surface()), 1) << c.what;
-            EXPECT_TRUE(SamePixels(got, want)) << c.what;
-            EXPECT_EQ(got.CountNot(1), c.drawn.size()) << c.what;
-        }
+        std::vector<DrawnPixel> drawn;
+        for (const auto &[x, y, index] : c.drawn)
+            drawn.push_back({x, y, palette[index]});
+        ExpectDrawsExactly(Tavrine_LoadBMP, file, 8, 4, drawn, c.what);
         ExpectLikeVariantReference(file, c.what);
     }
 }

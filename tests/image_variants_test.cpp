@@ -82,30 +82,17 @@ void ExpectDrawsWhatTheToolsDecode(const Variant &v) {
     for (const DisplayShape &shape : shapes) {
         for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
             for (int32_t mode : kEveryMode) {
-                SCOPED_TRACE(testing::Message()
-                             << v.file << ", mode " << mode << ", format " << format << ", display "
-                             << shape.width << "x" << shape.height);
-                GuardedDisplay got = MakeDisplay(shape, format);
-                GuardedDisplay want = MakeDisplay(shape, format);
-                FillPattern(got, 5);
-                FillPattern(want, 5);
-                Tavrine_SetAlpha(200);
-                ASSERT_TRUE(want.Install());
-                Tavrine_SetDrawMode(mode | DM_CLIP);
-                for (uint32_t y = 0; y < p->height; ++y) {
-                    for (uint32_t x = 0; x < p->width; ++x) {
-                        const Rgba c = p->at(x, y);
-                        if (c.a == 0) continue;
-                        Tavrine_SetPixel(want.surface(), x, y, AsTheLibraryWidens(c.r, v.bits[0]),
-                                         AsTheLibraryWidens(c.g, v.bits[1]),
-                                         AsTheLibraryWidens(c.b, v.bits[2]));
+                ExpectLoadDrawsAs(load, path, shape, format, mode, 200, 5, [&](uint16_t *surface) {
+                    for (uint32_t y = 0; y < p->height; ++y) {
+                        for (uint32_t x = 0; x < p->width; ++x) {
+                            const Rgba c = p->at(x, y);
+                            if (c.a == 0) continue;
+                            Tavrine_SetPixel(surface, x, y, AsTheLibraryWidens(c.r, v.bits[0]),
+                                             AsTheLibraryWidens(c.g, v.bits[1]),
+                                             AsTheLibraryWidens(c.b, v.bits[2]));
+                        }
                     }
-                }
-                ASSERT_TRUE(got.Install());
-                Tavrine_SetDrawMode(mode);
-                EXPECT_EQ(load(path.c_str(), got.surface()), 1);
-                EXPECT_TRUE(SamePixels(got, want));
-                EXPECT_TRUE(got.GuardsIntact());
+                });
                 Tavrine_SetAlpha(255);
                 if (testing::Test::HasFailure()) return;
             }

@@ -211,21 +211,8 @@ TEST(LoaderFiles, BmpRowsPast4GiBAreReached) {
     ASSERT_TRUE(file.ok());
     for (const DisplayShape &shape : {DisplayShape{16, 12, 2, 40}, DisplayShape{10, 7, -2, 20}}) {
         for (int32_t mode : kEveryMode) {
-            SCOPED_TRACE(testing::Message()
-                         << "display " << shape.width << "x" << shape.height << ", mode " << mode);
-            GuardedDisplay got = MakeDisplay(shape, TAVRINE_FORMAT_565);
-            GuardedDisplay want = MakeDisplay(shape, TAVRINE_FORMAT_565);
-            FillPattern(got, 6);
-            FillPattern(want, 6);
-            Tavrine_SetAlpha(150);
-            ASSERT_TRUE(want.Install());
-            Tavrine_SetDrawMode(mode | DM_CLIP);
-            DrawPicture(shown, want.surface());
-            ASSERT_TRUE(got.Install());
-            Tavrine_SetDrawMode(mode);
-            EXPECT_EQ(Tavrine_LoadBMP(file.path(), got.surface()), 1);
-            EXPECT_TRUE(SamePixels(got, want));
-            EXPECT_TRUE(got.GuardsIntact());
+            ExpectLoadDrawsAs(Tavrine_LoadBMP, file.path(), shape, TAVRINE_FORMAT_565, mode, 150, 6,
+                              [&shown](uint16_t *surface) { DrawPicture(shown, surface); });
             Tavrine_SetAlpha(255);
         }
     }

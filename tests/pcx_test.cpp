@@ -74,20 +74,10 @@ TEST_F(LoadPCX, DrawsTheDecodedIndicesAtColumnAndRow) {
     const PcxPalette pal = TestPalette();
     for (const auto &c : cases) {
         const Bytes file = PcxFile(c.header, c.data, pal);
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            const TempFile f(file);
-            GuardedDisplay got(8, 4, format), want(8, 4, format);
-            got.Fill(1);
-            want.Fill(1);
-            ASSERT_TRUE(want.Install());
-            for (const auto &[x, y, index] : c.drawn) {
-                Tavrine_SetPixel(want.surface(), x, y, pal[index].r, pal[index].g, pal[index].b);
-            }
-            ASSERT_TRUE(got.Install());
-            EXPECT_EQ(Tavrine_LoadPCX(f.path(), got.surface()), 1) << c.what;
-            EXPECT_TRUE(SamePixels(got, want)) << c.what;
-            EXPECT_EQ(got.CountNot(1), c.drawn.size()) << c.what;
-        }
+        std::vector<DrawnPixel> drawn;
+        for (const auto &[x, y, index] : c.drawn)
+            drawn.push_back({x, y, pal[index]});
+        ExpectDrawsExactly(Tavrine_LoadPCX, file, 8, 4, drawn, c.what);
         ExpectLikeReference(file, c.what);
     }
 }
@@ -315,13 +305,12 @@ TEST_F(LoadPCX, PlanarKindsMatchThePlainReading) {
 }
 
 TEST_F(LoadPCX, PlanesGiveChannelsAndIndexBits) {
-    using Drawn = std::tuple<uint32_t, uint32_t, Rgb>;
     const std::array<Rgb, 16> colours = HeaderColours(1);
     const struct {
         const char *what;
         PcxSpec spec;
         Bytes data;
-        std::vector<Drawn> drawn;
+        std::vector<DrawnPixel> drawn;
     } cases[] = {
         {"red, green and blue planes, a byte of padding in each",
          PcxSpec(8, 3, 1, Window(2, 1, 3)),
@@ -359,19 +348,7 @@ TEST_F(LoadPCX, PlanesGiveChannelsAndIndexBits) {
     for (auto c : cases) {
         c.spec.headerPalette = colours;
         const Bytes file = PcxVariantFile(c.spec, c.data);
-        for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
-            const TempFile f(file);
-            GuardedDisplay got(6, 3, format), want(6, 3, format);
-            got.Fill(1);
-            want.Fill(1);
-            ASSERT_TRUE(want.Install());
-            for (const auto &[x, y, rgb] : c.drawn)
-                Tavrine_SetPixel(want.surface(), x, y, rgb.r, rgb.g, rgb.b);
-            ASSERT_TRUE(got.Install());
-            EXPECT_EQ(Tavrine_LoadPCX(f.path(), got.surface()), 1) << c.what;
-            EXPECT_TRUE(SamePixels(got, want)) << c.what;
-            EXPECT_EQ(got.CountNot(1), c.drawn.size()) << c.what;
-        }
+        ExpectDrawsExactly(Tavrine_LoadPCX, file, 6, 3, c.drawn, c.what);
         ExpectLikeVariantReference(file, c.what);
     }
 }

@@ -462,6 +462,32 @@ inline void ExpectEveryCutLikeReference(std::initializer_list<const char *> name
     }
 }
 
+// A pixel a loader is expected to draw: where, and in which colour.
+struct DrawnPixel {
+    uint32_t x, y;
+    Rgb colour;
+};
+
+// Loads `file` onto a `width` x `height` display of each format whose pixels all hold 1, in the
+// clipped solid mode, and expects it to return 1 and draw exactly `drawn`, each as
+// Tavrine_SetPixel draws its colour, and nothing else.
+inline void ExpectDrawsExactly(Loader load, const Bytes &file, uint32_t width, uint32_t height,
+                               const std::vector<DrawnPixel> &drawn, const std::string &what) {
+    for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+        const TempFile f(file);
+        GuardedDisplay got(width, height, format), want(width, height, format);
+        got.Fill(1);
+        want.Fill(1);
+        ASSERT_TRUE(want.Install());
+        for (const DrawnPixel &p : drawn)
+            Tavrine_SetPixel(want.surface(), p.x, p.y, p.colour.r, p.colour.g, p.colour.b);
+        ASSERT_TRUE(got.Install());
+        EXPECT_EQ(load(f.path(), got.surface()), 1) << what;
+        EXPECT_TRUE(SamePixels(got, want)) << what;
+        EXPECT_EQ(got.CountNot(1), drawn.size()) << what;
+    }
+}
+
 // Draws `p` pixel by pixel through the current draw mode.
 inline void DrawPicture(const Picture &p, uint16_t *surface) {
     for (uint32_t y = 0; y < p.height; ++y)
@@ -469,6 +495,29 @@ inline void DrawPicture(const Picture &p, uint16_t *surface) {
             const Rgb c = p.at(x, y);
             Tavrine_SetPixel(surface, x, y, c.r, c.g, c.b);
         }
+}
+
+// Loads the file at `path` onto a display of `shape` in `format` and `mode`, and expects what
+// `draw(surface)` gives in the clipped variant of the mode; both displays start from the same
+// pattern (from `seed`), and blend at `alpha`.
+template <class Draw>
+void ExpectLoadDrawsAs(Loader load, const std::string &path, const DisplayShape &shape,
+                       uint32_t format, int32_t mode, uint32_t alpha, uint32_t seed, Draw draw) {
+    SCOPED_TRACE(testing::Message() << path << ", mode " << mode << ", format " << format
+                                    << ", display " << shape.width << "x" << shape.height);
+    GuardedDisplay got = MakeDisplay(shape, format);
+    GuardedDisplay want = MakeDisplay(shape, format);
+    FillPattern(got, seed);
+    FillPattern(want, seed);
+    Tavrine_SetAlpha(alpha);
+    ASSERT_TRUE(want.Install());
+    Tavrine_SetDrawMode(mode | DM_CLIP);
+    draw(want.surface());
+    ASSERT_TRUE(got.Install());
+    Tavrine_SetDrawMode(mode);
+    EXPECT_EQ(load(path.c_str(), got.surface()), 1);
+    EXPECT_TRUE(SamePixels(got, want));
+    EXPECT_TRUE(got.GuardsIntact());
 }
 
 // Loads the file at `path` in every mode, format and display shape, and expects what drawing
@@ -479,22 +528,8 @@ inline void ExpectDrawsPicture(Loader load, const std::string &path, const Pictu
         for (const DisplayShape &shape : {base, DisplayShape{p.width + 3, p.height + 2, 2, 0}}) {
             for (uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
                 for (int32_t mode : kEveryMode) {
-                    SCOPED_TRACE(testing::Message()
-                                 << path << ", mode " << mode << ", format " << format
-                                 << ", display " << shape.width << "x" << shape.height);
-                    GuardedDisplay got = MakeDisplay(shape, format);
-                    GuardedDisplay want = MakeDisplay(shape, format);
-                    FillPattern(got, 5);
-                    FillPattern(want, 5);
-                    Tavrine_SetAlpha(200);
-                    ASSERT_TRUE(want.Install());
-                    Tavrine_SetDrawMode(mode | DM_CLIP);
-                    DrawPicture(p, want.surface());
-                    ASSERT_TRUE(got.Install());
-                    Tavrine_SetDrawMode(mode);
-                    EXPECT_EQ(load(path.c_str(), got.surface()), 1);
-                    EXPECT_TRUE(SamePixels(got, want));
-                    EXPECT_TRUE(got.GuardsIntact());
+                    ExpectLoadDrawsAs(load, path, shape, format, mode, 200, 5,
+                                      [&p](uint16_t *surface) { DrawPicture(p, surface); });
                 }
             }
         }
