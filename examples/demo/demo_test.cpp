@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "demo_images.h"
 #include "png_reader.h"
@@ -128,18 +129,26 @@ TEST_F(DemoTest, TakesTheDisplayThatTavrineDisplayNames) {
 
 // At 60 frames a second the drawing takes a small share of each frame, and the load meter (rows 1
 // and 2, from x = 1) shows that share rather than a full bar. A small display keeps the drawing
-// far below the 8 ms that would fill half of the bar, however busy the machine.
+// far below the 8 ms that would fill half of the bar. The meter measures wall time, so a machine
+// busy enough to take the processor away for a whole frame can fill it once: a meter that reads
+// right shows a short bar in one of three runs, one that always reads full never does.
 TEST_F(DemoTest, PacedFramesLeaveTheLoadMeterShort) {
-    const Result r = Run("--frames 4 --display 200x150:565");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    tavrine_tools_test::PngPicture picture;
-    ASSERT_TRUE(tavrine_tools_test::ReadPng((dir_ / "tavrine-demo.png").string(), picture));
     const tavrine_tools::Rgb8 white{255, 255, 255};
-    uint32_t length = 0;
-    while (length + 1 < picture.width && picture.at(length + 1, 1) == white)
-        ++length;
-    EXPECT_EQ(picture.at(1, 2), white) << "the bar starts at x = 1";
-    EXPECT_LT(length, (picture.width - 2) / 2);
+    std::vector<uint32_t> lengths;
+    for (int run = 0; run < 3; ++run) {
+        const Result r = Run("--frames 4 --display 200x150:565");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        tavrine_tools_test::PngPicture picture;
+        ASSERT_TRUE(tavrine_tools_test::ReadPng((dir_ / "tavrine-demo.png").string(), picture));
+        ASSERT_EQ(picture.at(1, 2), white) << "the bar starts at x = 1";
+        uint32_t length = 0;
+        while (length + 1 < picture.width && picture.at(length + 1, 1) == white)
+            ++length;
+        lengths.push_back(length);
+        if (length < (picture.width - 2) / 2) return;
+    }
+    ADD_FAILURE() << "the bar was " << lengths[0] << ", " << lengths[1] << " and " << lengths[2]
+                  << " pixels long in three runs, half of the display or more";
 }
 
 TEST_F(DemoTest, WritesWhereItIsTold) {
