@@ -2,8 +2,8 @@
 #include "demo_layout.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <utility>
+#include <charconv>
+#include <cstring>
 
 namespace tavrine_demo {
 namespace {
@@ -49,8 +49,9 @@ uint32_t NarrowestNames(uint32_t scale) {
     return widest + kNameGap * scale;
 }
 
-Text TextAt(const std::string &text, uint32_t x, uint32_t y, uint32_t scale) {
-    return {text, {x, y, TextWidth(text, scale), text.empty() ? 0 : kTextHeight * scale}, scale};
+Text TextAt(const ShortText &text, uint32_t x, uint32_t y, uint32_t scale) {
+    return {
+        text, {x, y, TextWidth(text.view(), scale), text.empty() ? 0 : kTextHeight * scale}, scale};
 }
 
 struct Grid {
@@ -71,11 +72,18 @@ Grid GridOf(uint32_t columns, uint32_t width, uint32_t height, uint32_t scale) {
 }
 
 // Every number of columns that makes a different number of rows, the widest first.
-std::vector<uint32_t> ColumnChoices() {
-    std::vector<uint32_t> choices;
+struct Columns {
+    uint32_t counts[kCellCount];
+    uint32_t size = 0;
+    const uint32_t *begin() const { return counts; }
+    const uint32_t *end() const { return counts + size; }
+};
+Columns ColumnChoices() {
+    Columns choices{};
     for (uint32_t rows = 1; rows <= kCellCount; ++rows) {
         const uint32_t columns = (kCellCount + rows - 1) / rows;
-        if (choices.empty() || choices.back() != columns) choices.push_back(columns);
+        if (choices.size == 0 || choices.counts[choices.size - 1] != columns)
+            choices.counts[choices.size++] = columns;
     }
     return choices;
 }
@@ -111,48 +119,67 @@ void LayOutSprites(const Box &area, uint32_t gap, Layout &l) {
 
 }  // namespace
 
-uint32_t TextWidth(const std::string &text, uint32_t scale) {
+ShortText &ShortText::operator+=(std::string_view more) {
+    const size_t taken = std::min(more.size(), kMostTextLength - length_);
+    std::memcpy(chars_ + length_, more.data(), taken);
+    length_ += taken;
+    chars_[length_] = '\0';
+    return *this;
+}
+
+ShortText &ShortText::operator+=(uint32_t number) {
+    char digits[10];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    return *this += std::string_view(digits, size_t(end.ptr - digits));
+}
+
+uint32_t TextWidth(std::string_view text, uint32_t scale) {
     return text.empty() ? 0 : uint32_t(6 * text.size() - 1) * scale;
 }
 
-std::string FirstThatFits(std::initializer_list<const char *> forms, uint32_t room,
-                          uint32_t scale) {
+ShortText FirstThatFits(std::initializer_list<const char *> forms, uint32_t room, uint32_t scale) {
     for (const char *form : forms) {
         if (TextWidth(form, scale) <= room) return form;
     }
-    return "";
+    return {};
 }
 
-std::string StatusText(uint32_t frame, uint32_t width, uint32_t height, bool is555, uint32_t room,
-                       uint32_t scale) {
-    char full[64], size[32], bare[32];
-    std::snprintf(size, sizeof size, "%ux%u %s", unsigned(width), unsigned(height),
-                  is555 ? "5-5-5" : "5-6-5");
-    std::snprintf(full, sizeof full, "frame %u  %s", unsigned(frame), size);
-    std::snprintf(bare, sizeof bare, "%ux%u", unsigned(width), unsigned(height));
-    return FirstThatFits({full, size, bare}, room, scale);
+ShortText StatusText(uint32_t frame, uint32_t width, uint32_t height, bool is555, uint32_t room,
+                     uint32_t scale) {
+    ShortText bare;
+    bare += width;
+    bare += "x";
+    bare += height;
+    ShortText size = bare;
+    size += is555 ? " 5-5-5" : " 5-6-5";
+    ShortText full = "frame ";
+    full += frame;
+    full += "  ";
+    full += size.view();
+    return FirstThatFits({full.c_str(), size.c_str(), bare.c_str()}, room, scale);
 }
 
-std::string BandText(uint32_t alpha, uint32_t room, uint32_t scale) {
-    const std::string number = std::to_string(alpha);
-    const std::string full = "ALPHA " + number;
+ShortText BandText(uint32_t alpha, uint32_t room, uint32_t scale) {
+    ShortText number;
+    number += alpha;
+    ShortText full = "ALPHA ";
+    full += number.view();
     return FirstThatFits({full.c_str(), number.c_str()}, room, scale);
 }
 
-std::vector<uint32_t> RingRadii(uint32_t width, uint32_t height, uint32_t frame) {
-    constexpr uint32_t kMostRings = 6;
+Rings RingRadii(uint32_t width, uint32_t height, uint32_t frame) {
     const uint32_t largest = std::max(std::min(width, height) / 2, 2u) - 1;
     // The radii run over 0..largest and wrap, so that the rings keep their spacing across the
     // wrap as well: at most (largest + 1) / step rings.
     const uint32_t step = std::max((largest + 1) / kMostRings, kRingSpacing);
     const uint32_t rings = std::clamp((largest + 1) / step, 1u, kMostRings);
-    std::vector<uint32_t> radii;
+    Rings radii;
     for (uint32_t ring = 0; ring < rings; ++ring)
-        radii.push_back((ring * step + frame / 2) % (largest + 1));
+        radii.radii[radii.count++] = (ring * step + frame / 2) % (largest + 1);
     return radii;
 }
 
-Layout LayOut(uint32_t width, uint32_t height, const std::string &version) {
+Layout LayOut(uint32_t width, uint32_t height, std::string_view version) {
     Layout l;
     const uint32_t s = ScaleFor(width, height);
     l.scale = s;
@@ -163,10 +190,17 @@ Layout LayOut(uint32_t width, uint32_t height, const std::string &version) {
     // The title on the left, what the bar above it is on the right, in the first pair of forms
     // that fit side by side.
     const uint32_t titleY = kMeterRows + kUnderMeter * s;
-    const std::string title = version + " demo";
-    const std::pair<std::string, std::string> heads[] = {
-        {title, "top: load meter"}, {title, "load meter"}, {version, "load meter"},
-        {version, "meter"},         {version, ""},         {"", ""},
+    ShortText title = version;
+    title += " demo";
+    const struct {
+        std::string_view left, right;
+    } heads[] = {
+        {title.view(), "top: load meter"},
+        {title.view(), "load meter"},
+        {version, "load meter"},
+        {version, "meter"},
+        {version, ""},
+        {"", ""},
     };
     for (const auto &[left, right] : heads) {
         const uint32_t both =
@@ -246,9 +280,8 @@ Layout LayOut(uint32_t width, uint32_t height, const std::string &version) {
         const uint32_t x = rowLeft + column * best.cellWidth, y = cellsTop + row * best.cellHeight;
         Cell &c = l.cells[i];
         c.area = {x + kCellGap * s / 2, y, best.areaWidth, best.areaHeight};
-        const std::string name =
-            FirstThatFits(kCellNames[i], Less(best.cellWidth, kNameGap * s), s);
-        c.label = TextAt(name, x + (best.cellWidth - TextWidth(name, s)) / 2,
+        const ShortText name = FirstThatFits(kCellNames[i], Less(best.cellWidth, kNameGap * s), s);
+        c.label = TextAt(name, x + (best.cellWidth - TextWidth(name.view(), s)) / 2,
                          c.area.bottom() + kLabelGap * s, s);
     }
     l.picturesFit = found;
@@ -260,7 +293,7 @@ Layout LayOut(uint32_t width, uint32_t height, const std::string &version) {
     }
     l.sweep = l.cells[kAlphaCell].area;
     l.bandTextScale =
-        TextWidth("ALPHA " + std::to_string(kMostBandAlpha), s) + 4 * s <= l.sweep.width ? s : 1;
+        TextWidth(BandText(kMostBandAlpha, UINT32_MAX).view(), s) + 4 * s <= l.sweep.width ? s : 1;
     l.bandHeight = std::min(l.sweep.height, std::max(textHeight + 4 * s, l.sweep.height / 4));
     LayOutSprites(l.cells[kSpritesCell].area, s, l);
     return l;

@@ -9,16 +9,41 @@
 // on displays with room for it the texts, gaps and bars are drawn two or three times larger (the
 // layout's scale), texts are chosen from shorter forms until they fit, and the pictures come in
 // several sizes, of which the layout takes the largest that fits the cells.
+//
+// Nothing here allocates and every text is held in place (ShortText), so that the layout and the
+// scene drawn on it (demo_scene.h) run on a microcontroller as well as on Linux.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "demo_images.h"
 
 namespace tavrine_demo {
+
+// A text of up to kMostTextLength characters kept in the object itself; a longer one is cut there.
+// The longest the demo makes, a status line of 32-bit numbers, has 45.
+inline constexpr size_t kMostTextLength = 47;
+class ShortText {
+  public:
+    constexpr ShortText() = default;
+    // Implicit, as strings convert.
+    ShortText(std::string_view text) { *this += text; }
+    ShortText(const char *text) : ShortText(std::string_view(text)) {}
+    ShortText &operator+=(std::string_view more);
+    ShortText &operator+=(uint32_t number);  // in decimal
+    const char *c_str() const { return chars_; }
+    std::string_view view() const { return {chars_, length_}; }
+    size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    friend bool operator==(const ShortText &a, std::string_view b) { return a.view() == b; }
+
+  private:
+    char chars_[kMostTextLength + 1] = {};
+    size_t length_ = 0;
+};
 
 struct Box {
     uint32_t x = 0, y = 0, width = 0, height = 0;
@@ -28,16 +53,16 @@ struct Box {
 
 // Pixels across that `text` covers in the built-in font drawn `scale` times larger: 6 a
 // character, without the blank column after the last.
-uint32_t TextWidth(const std::string &text, uint32_t scale = 1);
+uint32_t TextWidth(std::string_view text, uint32_t scale = 1);
 constexpr uint32_t kTextHeight = 5;  // at scale 1
 
 // The first of `forms` that is at most `room` pixels wide at `scale`, or "" when none is.
-std::string FirstThatFits(std::initializer_list<const char *> forms, uint32_t room,
-                          uint32_t scale = 1);
+ShortText FirstThatFits(std::initializer_list<const char *> forms, uint32_t room,
+                        uint32_t scale = 1);
 
 // A line of text, the box it covers and how many times larger than the font it is drawn.
 struct Text {
-    std::string text;
+    ShortText text;
     Box box;
     uint32_t scale = 1;
 };
@@ -95,23 +120,32 @@ struct Layout {
 constexpr uint32_t kCornerGrowth = 5;
 
 // The layout of a width x height display, `version` being the library's version text.
-Layout LayOut(uint32_t width, uint32_t height, const std::string &version);
+Layout LayOut(uint32_t width, uint32_t height, std::string_view version);
 
 // The status line for `frame`: the longest form that fits `room` pixels at `scale`.
-std::string StatusText(uint32_t frame, uint32_t width, uint32_t height, bool is555, uint32_t room,
-                       uint32_t scale = 1);
+ShortText StatusText(uint32_t frame, uint32_t width, uint32_t height, bool is555, uint32_t room,
+                     uint32_t scale = 1);
 
 // The band's blend factor runs from 96 to this.
 constexpr uint32_t kMostBandAlpha = 224;
 
 // The text on the blended band, for the blend factor `alpha`: the longest form that fits `room`
 // pixels at `scale`.
-std::string BandText(uint32_t alpha, uint32_t room, uint32_t scale = 1);
+ShortText BandText(uint32_t alpha, uint32_t room, uint32_t scale = 1);
 
 // The radii of the circles panel's rings at `frame`, in an area `width` x `height`: rings that
 // grow out from the middle, far enough apart to be told apart (kRingSpacing), none larger than
 // the area holds.
 constexpr uint32_t kRingSpacing = 3;
-std::vector<uint32_t> RingRadii(uint32_t width, uint32_t height, uint32_t frame);
+constexpr uint32_t kMostRings = 6;
+struct Rings {
+    uint32_t radii[kMostRings] = {};
+    uint32_t count = 0;
+    const uint32_t *begin() const { return radii; }
+    const uint32_t *end() const { return radii + count; }
+    size_t size() const { return count; }
+    uint32_t operator[](size_t i) const { return radii[i]; }
+};
+Rings RingRadii(uint32_t width, uint32_t height, uint32_t frame);
 
 }  // namespace tavrine_demo

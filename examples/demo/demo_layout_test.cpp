@@ -7,8 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace tavrine_demo {
+// How a failed check shows a text.
+void PrintTo(const ShortText &text, std::ostream *out) {
+    *out << '"' << text.c_str() << '"';
+}
+}  // namespace tavrine_demo
 
 namespace {
 
@@ -92,17 +100,17 @@ void ExpectWholeLayout(uint32_t width, uint32_t height) {
         }
     }
     for (const tavrine_demo::Text *t : {&l.title, &l.meterLabel, &l.hslLabel, &l.hsvLabel})
-        EXPECT_EQ(t->scale, s) << size << ": " << t->text;
+        EXPECT_EQ(t->scale, s) << size << ": " << t->text.c_str();
     // The blended band sweeps over its own panel only, and its text fits the panel.
     EXPECT_TRUE(Inside(l.sweep, l.cells[tavrine_demo::kAlphaCell].area)) << size;
     EXPECT_GT(l.bandHeight, 0u) << size;
     EXPECT_LE(l.bandHeight, l.sweep.height) << size;
     EXPECT_GE(l.bandHeight, 5 * l.bandTextScale) << size;
     for (uint32_t alpha : {96u, 100u, tavrine_demo::kMostBandAlpha}) {
-        const std::string text =
+        const tavrine_demo::ShortText text =
             tavrine_demo::BandText(alpha, l.sweep.width - 4 * l.bandTextScale, l.bandTextScale);
         EXPECT_NE(text, "") << size << ": alpha " << alpha;
-        EXPECT_LE(tavrine_demo::TextWidth(text, l.bandTextScale) + 4 * l.bandTextScale,
+        EXPECT_LE(tavrine_demo::TextWidth(text.view(), l.bandTextScale) + 4 * l.bandTextScale,
                   l.sweep.width)
             << size;
     }
@@ -125,7 +133,7 @@ void ExpectWholeLayout(uint32_t width, uint32_t height) {
                 << size << ": " << sprites[i].name << " and " << sprites[j].name;
         }
     }
-    EXPECT_EQ(l.title.text.rfind(kVersion, 0), 0u) << size;
+    EXPECT_EQ(l.title.text.view().rfind(kVersion, 0), 0u) << size;
     EXPECT_EQ(l.hslLabel.text, "HSL") << size;
     EXPECT_EQ(l.hsvLabel.text, "HSV") << size;
     EXPECT_EQ(l.hslBar.height, l.hsvBar.height) << size;
@@ -142,7 +150,9 @@ void ExpectWholeLayout(uint32_t width, uint32_t height) {
     // The rings stay apart, and inside their panel, in every frame of their cycle.
     const Box &circles = l.cells[tavrine_demo::kCirclesCell].area;
     for (uint32_t frame = 0; frame < 400; ++frame) {
-        std::vector<uint32_t> radii = tavrine_demo::RingRadii(circles.width, circles.height, frame);
+        const tavrine_demo::Rings rings =
+            tavrine_demo::RingRadii(circles.width, circles.height, frame);
+        std::vector<uint32_t> radii(rings.begin(), rings.end());
         ASSERT_GE(radii.size(), 2u) << size;
         std::sort(radii.begin(), radii.end());
         for (size_t i = 0; i < radii.size(); ++i) {
@@ -248,7 +258,7 @@ TEST(DemoLayout, RingsKeepTheirSpacingInSmallPanels) {
         size_t rings;
     } cases[] = {{28, 19, 3}, {19, 28, 3}, {9, 9, 1}, {100, 60, 6}, {5, 5, 1}};
     for (const auto &c : cases) {
-        const std::vector<uint32_t> radii = tavrine_demo::RingRadii(c.width, c.height, 0);
+        const tavrine_demo::Rings radii = tavrine_demo::RingRadii(c.width, c.height, 0);
         EXPECT_EQ(radii.size(), c.rings) << c.width << "x" << c.height;
     }
 }
