@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "short_text.h"
+
 namespace tavrine_demo {
 
 struct ImageSize {
@@ -17,9 +19,17 @@ inline constexpr ImageSize kImageSizes[] = {{24, 16}, {36, 24},  {48, 32},   {72
                                             {96, 64}, {144, 96}, {192, 128}, {288, 192}};
 
 // "demo-96x64.bmp", for `extension` "bmp".
+inline ShortText ImageFileName(ImageSize size, const char *extension) {
+    ShortText name = "demo-";
+    name += size.width;
+    name += "x";
+    name += size.height;
+    name += ".";
+    name += extension;
+    return name;
+}
 inline std::string ImageName(ImageSize size, const char *extension) {
-    return "demo-" + std::to_string(size.width) + "x" + std::to_string(size.height) + "." +
-           extension;
+    return std::string(ImageFileName(size, extension).view());
 }
 
 }  // namespace tavrine_demo

@@ -2,8 +2,6 @@
 #include "demo_layout.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 
 namespace tavrine_demo {
 namespace {
@@ -118,20 +116,6 @@ void LayOutSprites(const Box &area, uint32_t gap, Layout &l) {
 }
 
 }  // namespace
-
-ShortText &ShortText::operator+=(std::string_view more) {
-    const size_t taken = std::min(more.size(), kMostTextLength - length_);
-    std::memcpy(chars_ + length_, more.data(), taken);
-    length_ += taken;
-    chars_[length_] = '\0';
-    return *this;
-}
-
-ShortText &ShortText::operator+=(uint32_t number) {
-    char digits[10];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    return *this += std::string_view(digits, size_t(end.ptr - digits));
-}
 
 uint32_t TextWidth(std::string_view text, uint32_t scale) {
     return text.empty() ? 0 : uint32_t(6 * text.size() - 1) * scale;

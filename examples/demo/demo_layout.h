@@ -10,8 +10,8 @@
 // layout's scale), texts are chosen from shorter forms until they fit, and the pictures come in
 // several sizes, of which the layout takes the largest that fits the cells.
 //
-// Nothing here allocates and every text is held in place (ShortText), so that the layout and the
-// scene drawn on it (demo_scene.h) run on a microcontroller as well as on Linux.
+// Nothing here allocates and every text is held in place (short_text.h), so that the layout and
+// the scene drawn on it (demo_scene.h) run on a microcontroller as well as on Linux.
 #pragma once
 
 #include <cstddef>
@@ -20,30 +20,9 @@
 #include <string_view>
 
 #include "demo_images.h"
+#include "short_text.h"
 
 namespace tavrine_demo {
-
-// A text of up to kMostTextLength characters kept in the object itself; a longer one is cut there.
-// The longest the demo makes, a status line of 32-bit numbers, has 45.
-inline constexpr size_t kMostTextLength = 47;
-class ShortText {
-  public:
-    constexpr ShortText() = default;
-    // Implicit, as strings convert.
-    ShortText(std::string_view text) { *this += text; }
-    ShortText(const char *text) : ShortText(std::string_view(text)) {}
-    ShortText &operator+=(std::string_view more);
-    ShortText &operator+=(uint32_t number);  // in decimal
-    const char *c_str() const { return chars_; }
-    std::string_view view() const { return {chars_, length_}; }
-    size_t size() const { return length_; }
-    bool empty() const { return length_ == 0; }
-    friend bool operator==(const ShortText &a, std::string_view b) { return a.view() == b; }
-
-  private:
-    char chars_[kMostTextLength + 1] = {};
-    size_t length_ = 0;
-};
 
 struct Box {
     uint32_t x = 0, y = 0, width = 0, height = 0;

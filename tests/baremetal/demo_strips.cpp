@@ -1,0 +1,209 @@
+// The demo's scene (examples/demo/demo_scene.h) through the strip host, on the emulated boards and
+// on the build machine alike (both link the bare-metal host layer): at each display size the demo
+// is made for, in both formats, for strips of one row, a few rows, heights that do not divide the
+// display's and the whole height, the frames reach the panel byte for byte as the same frames
+// drawn on a display in memory, and nothing is written outside the strip buffer. The pictures are
+// the demo's own, embedded (embedded_files.h). Prints "demo strips: ok" or the failures, and fails
+// the program on any.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "board_output.h"
+#include "demo_scene.h"
+#include "embedded_files.h"
+#include "tavrine.h"
+#include "tavrine_baremetal.h"
+
+namespace {
+
+using tavrine_demo::ImageSize;
+using tavrine_demo::Layout;
+using tavrine_demo::Scene;
+using tavrine_demo::ShortText;
+
+struct Display {
+    uint32_t width, height;
+};
+
+// Landscape and portrait, the small panels and, on the build machine, a display whose texts are
+// drawn twice as large (on an image, then scaled). The boards get fewer: each strip draws the
+// whole scene, and the emulator runs it some hundred times slower.
+#if defined(__linux__)
+constexpr Display kDisplays[] = {{320, 240}, {240, 320}, {160, 128}, {128, 160}, {800, 480}};
+constexpr uint32_t kStripRows[] = {1, 3, 16, 37, UINT32_MAX};  // the last: the whole height
+constexpr size_t kMostPixels = 800 * 480;
+constexpr size_t kSceneMemory = 64 * 1024;
+#else
+constexpr Display kDisplays[] = {{240, 320}, {160, 128}};
+constexpr uint32_t kStripRows[] = {1, 16, 37, UINT32_MAX};
+constexpr size_t kMostPixels = 240 * 320;
+constexpr size_t kSceneMemory = 24 * 1024;
+#endif
+// The first frame, and one where every moving part has moved (and the band's text is another).
+constexpr uint32_t kFrames[] = {0, 45};
+constexpr uint32_t kFormats[] = {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555};
+constexpr uint16_t kGuard = 0xA5C3;
+constexpr size_t kGuardUnits = 32;
+
+uint16_t g_reference[kMostPixels];
+uint16_t g_panel[kMostPixels];
+uint16_t g_strip[kMostPixels + 2 * kGuardUnits];
+uint16_t g_scenePixels[kSceneMemory];
+uint8_t g_sceneAlpha[kSceneMemory / 4];
+uint16_t g_scaledPixels[std::end(tavrine_demo::kImageSizes)[-1].width *
+                        std::end(tavrine_demo::kImageSizes)[-1].height];
+bool g_flushedOutside = false;
+
+struct Panel {
+    uint32_t width, height;
+};
+
+void Flush(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t *pixels,
+           void *user) {
+    const Panel &p = *static_cast<const Panel *>(user);
+    if (x != 0 || width != p.width || height == 0 || y >= p.height || height > p.height - y) {
+        g_flushedOutside = true;
+        return;
+    }
+    std::memcpy(g_panel + size_t(y) * width, pixels, size_t(height) * width * sizeof(uint16_t));
+}
+
+const EmbeddedFile *Picture(ImageSize size, const char *extension) {
+    return FindEmbedded(tavrine_demo::ImageFileName(size, extension).c_str());
+}
+
+int32_t LoadPicture(int picture, uint16_t *surface, void *user) {
+    const Layout &l = *static_cast<const Layout *>(user);
+    const EmbeddedFile *file = Picture(l.image, picture == 0 ? "bmp" : "pcx");
+    if (file == nullptr) return 0;
+    return picture == 0 ? Tavrine_LoadBMPFromMemory(file->bytes, file->size, surface)
+                        : Tavrine_LoadPCXFromMemory(file->bytes, file->size, surface);
+}
+
+// The scene on the display just started, its pictures loaded from the embedded files and the
+// scaled sprite's decoded into `scaled`, as the demo does from its files.
+bool StartScene(Scene &scene, const Layout &l, TavrineImage &scaled, const char *name) {
+    Layout layout = l;
+    const bool loaded = scene.LoadPictures(LoadPicture, &layout);
+    Check(loaded, "the demo's pictures not loaded", name);
+    const ImageSize size = tavrine_demo::ScaledPictureSize(l);
+    const EmbeddedFile *file = Picture(size, "bmp");
+    scaled = {g_scaledPixels, nullptr, size.width, size.height, size.width};
+    if (file == nullptr || Tavrine_LoadImageFromMemory(file->bytes, file->size, &scaled) == 0) {
+        Check(false, "the scaled sprite's picture not decoded", name);
+        return false;
+    }
+    scene.SetScaledPicture(&scaled);
+    return loaded;
+}
+
+struct FrameArgs {
+    Scene *scene;
+    uint32_t frame;
+};
+
+void DrawStrip(uint16_t *surface, void *user) {
+    const FrameArgs &args = *static_cast<const FrameArgs *>(user);
+    args.scene->Draw(surface, args.frame);
+}
+
+bool GuardsIntact(size_t units) {
+    for (size_t i = 0; i < kGuardUnits; ++i) {
+        if (g_strip[i] != kGuard || g_strip[kGuardUnits + units + i] != kGuard) return false;
+    }
+    return true;
+}
+
+// "240x320 5-6-5, frame 45, strips of 16 rows"
+ShortText CaseName(const Display &d, uint32_t format, uint32_t frame, uint32_t rows) {
+    ShortText name;
+    name += d.width;
+    name += "x";
+    name += d.height;
+    name += format == TAVRINE_FORMAT_555 ? " 5-5-5" : " 5-6-5";
+    name += ", frame ";
+    name += frame;
+    if (rows != 0) {
+        name += ", strips of ";
+        name += rows;
+        name += rows == 1 ? " row" : " rows";
+    }
+    return name;
+}
+
+void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
+    const bool is555 = format == TAVRINE_FORMAT_555;
+    const size_t pixels = size_t(d.width) * d.height;
+    const Layout l = tavrine_demo::LayOutScene(d.width, d.height);
+    const tavrine_demo::SceneMemorySize need = tavrine_demo::SceneMemoryFor(l);
+    const tavrine_demo::SceneMemory memory{g_scenePixels, kSceneMemory, g_sceneAlpha,
+                                           sizeof g_sceneAlpha};
+    const ShortText display = CaseName(d, format, 0, 0);
+    if (need.pixels > kSceneMemory || need.alpha > sizeof g_sceneAlpha || pixels > kMostPixels) {
+        Check(false, "no room for the scene of", display.c_str());
+        return;
+    }
+    Panel panel{d.width, d.height};
+    for (const uint32_t frame : kFrames) {
+        const TavrineDisplayProperties props = {d.width, d.height, 2, int32_t(d.width * 2),
+                                                16,      format};
+        TavrineHost_UseExternalDisplay(&props, g_reference, nullptr, nullptr);
+        TavrineImage scaled{};
+        {
+            Scene scene(l, d.width, d.height, is555, memory);
+            if (!StartScene(scene, l, scaled, display.c_str())) return;
+            uint16_t *s = Tavrine_BeginDraw(nullptr);
+            scene.Draw(s, frame);
+            Tavrine_EndDraw(&s, 1);
+        }
+        for (const uint32_t asked : kStripRows) {
+            const uint32_t rows = std::min(asked, d.height);
+            const ShortText name = CaseName(d, format, frame, rows);
+            std::fill(std::begin(g_strip), std::end(g_strip), kGuard);
+            std::fill(g_panel, g_panel + pixels, uint16_t(0));
+            g_flushedOutside = false;
+            if (TavrineStrip_UseDisplay(d.width, d.height, format, g_strip + kGuardUnits, rows,
+                                        Flush, &panel) != 1) {
+                Check(false, "strip display refused", name.c_str());
+                continue;
+            }
+            // The images drawn again on the strip host's display, outside any frame.
+            Scene scene(l, d.width, d.height, is555, memory);
+            if (!StartScene(scene, l, scaled, name.c_str())) return;
+            FrameArgs args{&scene, frame};
+            Check(TavrineStrip_DrawFrame(DrawStrip, &args, 1) == int32_t(d.height),
+                  "not every row flushed", name.c_str());
+            Check(!g_flushedOutside, "flushed outside the panel", name.c_str());
+            Check(GuardsIntact(size_t(rows) * d.width), "written outside the strip", name.c_str());
+            const uint16_t *differs = std::mismatch(g_panel, g_panel + pixels, g_reference).first;
+            if (differs != g_panel + pixels) {
+                Check(false, "the panel differs from the memory display:", name.c_str());
+                ShortText where = "  first at (";
+                where += uint32_t((differs - g_panel) % d.width);
+                where += ", ";
+                where += uint32_t((differs - g_panel) / d.width);
+                where += ")\n";
+                Emit(where.c_str());
+            }
+            ++frames;
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    uint32_t frames = 0;
+    for (const Display &d : kDisplays) {
+        for (const uint32_t format : kFormats)
+            DisplayCases(d, format, frames);
+    }
+    ShortText done = "demo strips: ";
+    done += frames;
+    done += " frames compared\n";
+    Emit(done.c_str());
+    Emit(g_failures == 0 ? "demo strips: ok\n" : "demo strips: FAILED\n");
+    return g_failures == 0 ? 0 : 1;
+}
