@@ -2,7 +2,8 @@
 # The freestanding build for microcontrollers, on every Cortex-M core of cmake/toolchains/: for
 # each, the library built with arm-none-eabi-gcc and newlib (-Os), checked to be freestanding,
 # and the board test program (tests/baremetal/suite.cpp) run on an emulated board under
-# qemu-system-arm, whose lines must be those of the same program built for the build machine.
+# qemu-system-arm, whose lines must be those of the same program built for the build machine;
+# then the strip host's tests (tests/baremetal/strip.cpp, demo_strips.cpp) and the examples there.
 #   scripts/mcu-check.sh [BUILD_ROOT [HOST_SUITE [CORE...]]]
 # BUILD_ROOT defaults to build-check/mcu; HOST_SUITE is a build machine's tavrine_board_suite
 # (built here when not given); CORE is a toolchain file's name (cortex-m0plus, cortex-m3,
@@ -79,6 +80,13 @@ for core in "${cores[@]}"; do
     echo "mcu: $core: the strip host's test failed on $machine" >&2
     exit 1
   }
+  # The demo's scene strip by strip, the same as on a display in memory.
+  run_on_board "$machine" "$dir/tests/baremetal/tavrine_board_demo_strips.elf" \
+    "$dir/demo-strips.txt" || {
+    cat "$dir/demo-strips.txt" >&2
+    echo "mcu: $core: the demo's scene drawn strip by strip is not the memory display's on $machine" >&2
+    exit 1
+  }
   # The example: the scene sent out a strip of rows at a time into scene.ppm, the frame the same
   # as the build machine's.
   rm -f "$dir/scene.ppm"
@@ -89,14 +97,16 @@ for core in "${cores[@]}"; do
     echo "mcu: $core: the example did not send the build machine's scene" >&2
     exit 1
   fi
-  # The strip example: the whole panel, then only the 41 rows its ball crossed.
+  # The strip example, the demo's scene with dirty rows: the whole panel, nothing for the same
+  # frame again, and for the next frame some rows but not all.
   rm -f "$dir/strip.ppm"
   (cd "$dir" && run_on_board "$machine" examples/baremetal/tavrine_strip_dump.elf strip-dump.txt)
-  if [ "$(grep -c '^rows sent: ' "$dir/strip-dump.txt")" != 2 ] ||
-    ! grep -qx 'rows sent: 41' "$dir/strip-dump.txt" ||
+  mapfile -t sent < <(sed -n 's/^rows sent: \([0-9][0-9]*\)$/\1/p' "$dir/strip-dump.txt")
+  if [ "${#sent[@]}" != 3 ] || [ "${sent[0]}" != 320 ] || [ "${sent[1]}" != 0 ] ||
+    [ "${sent[2]}" -lt 1 ] || [ "${sent[2]}" -ge 320 ] ||
     [ "$(stat -c %s "$dir/strip.ppm" 2>/dev/null)" != $((15 + 240 * 320 * 3)) ]; then
     cat "$dir/strip-dump.txt" >&2
-    echo "mcu: $core: the strip example did not send its two frames" >&2
+    echo "mcu: $core: the strip example did not send its three frames" >&2
     exit 1
   fi
 done

@@ -1,10 +1,12 @@
 // A bare-metal program for qemu-system-arm's emulated Cortex-M boards, as a panel with memory of
 // its own is driven: the microcontroller holds a strip of 16 rows of the 240 x 320 panel (7680
-// bytes), and the strip host draws each frame a strip at a time. The panel is played by a
-// picture in the emulator's RAM: each flushed run of rows is widened to 8-bit red, green and blue
-// into it, and at the end it is written over semihosting into strip.ppm in the emulator's working
-// directory (`pnmtopng strip.ppm > strip.png`). Two frames are drawn with dirty rows tracked: the
-// second moves a ball, and only the rows it crossed are sent again (the program prints how many).
+// bytes), and the strip host draws each frame of the demo's scene (examples/demo/demo_scene.h,
+// what tavrine-demo draws on Linux, its pictures linked in) a strip at a time. The panel is played
+// by a picture in the emulator's RAM: each flushed run of rows is widened to 8-bit red, green and
+// blue into it, and at the end it is written over semihosting into strip.ppm in the emulator's
+// working directory (`pnmtopng strip.ppm > strip.png`). Dirty rows are tracked: the first frame
+// sends every row, the same frame again none, and the next frame only the rows that changed (the
+// program prints each count).
 //   qemu-system-arm -M mps2-an385 -nographic -monitor none -serial none
 //     -semihosting-config enable=on,target=native -kernel tavrine_strip_dump.elf
 // (one command line).
@@ -12,6 +14,7 @@
 #include <stdint.h>
 
 #include "board_output.h"
+#include "demo_scene.h"
 #include "embedded_files.h"
 #include "semihosting.h"
 #include "tavrine.h"
@@ -23,11 +26,13 @@ constexpr uint32_t kWidth = 240, kHeight = 320, kStripRows = 16;
 constexpr size_t kHeaderSize = 15;  // "P6\n240 320\n255\n"
 uint16_t g_strip[kWidth * kStripRows];
 uint64_t g_hashes[kHeight];
-int32_t g_dump = -1;
 uint8_t g_frame[kWidth * kHeight * 3];  // the panel's memory
 
-const void *g_bmp;
-size_t g_bmpSize;
+// The scene's images: its two pictures, sprites and larger texts (SceneMemoryFor says how much a
+// layout takes; 240 x 320 takes less), and the picture its scaled sprite shows.
+uint16_t g_scenePixels[16 * 1024];
+uint8_t g_sceneAlpha[4 * 1024];
+uint16_t g_scaledPixels[72 * 48];
 
 // What the panel does with a run of rows: keeps them, here widened (repeating the top bits, so
 // that white stays white).
@@ -42,22 +47,28 @@ void Flush(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16
     }
 }
 
+const EmbeddedFile *Picture(tavrine_demo::ImageSize size, const char *extension) {
+    return FindEmbedded(tavrine_demo::ImageFileName(size, extension).c_str());
+}
+
+// The panels' pictures, from the files linked in.
+int32_t LoadPicture(int picture, uint16_t *surface, void *user) {
+    const tavrine_demo::Layout &l = *static_cast<const tavrine_demo::Layout *>(user);
+    const EmbeddedFile *file = Picture(l.image, picture == 0 ? "bmp" : "pcx");
+    if (file == nullptr) return 0;
+    return picture == 0 ? Tavrine_LoadBMPFromMemory(file->bytes, file->size, surface)
+                        : Tavrine_LoadPCXFromMemory(file->bytes, file->size, surface);
+}
+
+struct Frame {
+    tavrine_demo::Scene *scene;
+    uint32_t number;
+};
+
 // The whole frame, whichever strip is being drawn: the calls keep to the strip's rows.
 void Draw(uint16_t *s, void *user) {
-    const uint32_t ball = *static_cast<const uint32_t *>(user);
-    Tavrine_ClearScreen(s, 16, 24, 64);
-    Tavrine_LoadBMPFromMemory(g_bmp, g_bmpSize, s);
-    for (uint32_t y = 40; y < kHeight; y += 24)
-        Tavrine_HLine(s, 0, kWidth - 1, y, 60, 80, 140);
-    Tavrine_Line(s, 0, 0, kWidth - 1, kHeight - 1, 255, 255, 255);
-    Tavrine_Circle(s, kWidth / 2, kHeight / 2, 100, 255, 255, 0);
-    Tavrine_FillCircle(s, 60 + ball, 200, 20, 240, 60, 40);
-    Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
-    Tavrine_SetAlpha(96);
-    Tavrine_FillRect(s, 20, 120, kWidth - 20, 180, 255, 255, 255);
-    Tavrine_SetDrawMode(DM_CLIP | DM_SOLID);
-    Tavrine_SetAlpha(255);
-    Tavrine_PrintString(s, "DRAWN A STRIP AT A TIME", 8, kHeight - 12, 255, 128, 0);
+    const Frame &frame = *static_cast<const Frame *>(user);
+    frame.scene->Draw(s, frame.number);
 }
 
 void EmitNumber(uint32_t value) {
@@ -74,27 +85,46 @@ void EmitNumber(uint32_t value) {
 }  // namespace
 
 int main() {
-    const EmbeddedFile *bmp = FindEmbedded("pillow.bmp");
-    if (bmp == nullptr) return 1;
-    g_bmp = bmp->bytes, g_bmpSize = bmp->size;
     if (TavrineStrip_UseDisplay(kWidth, kHeight, TAVRINE_FORMAT_565, g_strip, kStripRows, Flush,
                                 nullptr) != 1) {
         return 1;
     }
+    tavrine_demo::Layout layout = tavrine_demo::LayOutScene(kWidth, kHeight);
+    const tavrine_demo::SceneMemorySize need = tavrine_demo::SceneMemoryFor(layout);
+    const tavrine_demo::ImageSize scaledSize = tavrine_demo::ScaledPictureSize(layout);
+    if (need.pixels > sizeof g_scenePixels / 2 || need.alpha > sizeof g_sceneAlpha ||
+        size_t(scaledSize.width) * scaledSize.height > sizeof g_scaledPixels / 2) {
+        SemihostWrite("no room for the scene\n");
+        return 1;
+    }
+    tavrine_demo::Scene scene(layout, kWidth, kHeight, false,
+                              {g_scenePixels, need.pixels, g_sceneAlpha, need.alpha});
+    if (!scene.LoadPictures(LoadPicture, &layout)) return 1;
+    // The scaled sprite's picture, decoded once into an image of its own.
+    const EmbeddedFile *scaledFile = Picture(scaledSize, "bmp");
+    TavrineImage scaled{g_scaledPixels, nullptr, scaledSize.width, scaledSize.height,
+                        scaledSize.width};
+    if (scaledFile == nullptr ||
+        Tavrine_LoadImageFromMemory(scaledFile->bytes, scaledFile->size, &scaled) == 0) {
+        return 1;
+    }
+    scene.SetScaledPicture(&scaled);
+
     TavrineStrip_TrackDirtyRows(g_hashes, kHeight);
-    for (uint32_t ball = 0; ball <= 40; ball += 40) {
-        const int32_t rows = TavrineStrip_DrawFrame(Draw, &ball, 0);
+    for (const uint32_t number : {0u, 0u, 1u}) {
+        Frame frame{&scene, number};
+        const int32_t rows = TavrineStrip_DrawFrame(Draw, &frame, 0);
         SemihostWrite("rows sent: ");
         EmitNumber(uint32_t(rows));
         SemihostWrite("\n");
     }
-    g_dump = SemihostOpenForWriting("strip.ppm");
-    if (g_dump < 0) {
+    const int32_t dump = SemihostOpenForWriting("strip.ppm");
+    if (dump < 0) {
         SemihostWrite("cannot open strip.ppm\n");
         return 1;
     }
-    SemihostWriteFile(g_dump, "P6\n240 320\n255\n", kHeaderSize);
-    SemihostWriteFile(g_dump, g_frame, sizeof g_frame);
-    SemihostClose(g_dump);
+    SemihostWriteFile(dump, "P6\n240 320\n255\n", kHeaderSize);
+    SemihostWriteFile(dump, g_frame, sizeof g_frame);
+    SemihostClose(dump);
     return 0;
 }

@@ -87,7 +87,7 @@ Columns ColumnChoices() {
 }
 
 uint32_t ScaleFor(uint32_t width, uint32_t height) {
-    return std::clamp(std::min(width / 400, height / 240), 1u, 3u);
+    return std::clamp<uint32_t>(std::min(width / 400, height / 240), 1u, 3u);
 }
 
 // The sprites panel's grid of six slots: of 6x1, 3x2, 2x3 and 1x6, the one whose slots are the
@@ -152,11 +152,11 @@ ShortText BandText(uint32_t alpha, uint32_t room, uint32_t scale) {
 }
 
 Rings RingRadii(uint32_t width, uint32_t height, uint32_t frame) {
-    const uint32_t largest = std::max(std::min(width, height) / 2, 2u) - 1;
+    const uint32_t largest = std::max<uint32_t>(std::min(width, height) / 2, 2u) - 1;
     // The radii run over 0..largest and wrap, so that the rings keep their spacing across the
     // wrap as well: at most (largest + 1) / step rings.
     const uint32_t step = std::max((largest + 1) / kMostRings, kRingSpacing);
-    const uint32_t rings = std::clamp((largest + 1) / step, 1u, kMostRings);
+    const uint32_t rings = std::clamp<uint32_t>((largest + 1) / step, 1u, kMostRings);
     Rings radii;
     for (uint32_t ring = 0; ring < rings; ++ring)
         radii.radii[radii.count++] = (ring * step + frame / 2) % (largest + 1);

@@ -202,8 +202,8 @@ void Scene::Magnifier(uint16_t *s, const Box &a, uint32_t frame) {
     const Box &photo = l_.pictures[0];
     TavrineImage &image = pictures_[0];
     if (image.pixels == nullptr) return;
-    const uint32_t width = std::clamp(a.width / kZoom, 1u, photo.width);
-    const uint32_t height = std::clamp(a.height / kZoom, 1u, photo.height);
+    const uint32_t width = std::clamp<uint32_t>(a.width / kZoom, 1u, photo.width);
+    const uint32_t height = std::clamp<uint32_t>(a.height / kZoom, 1u, photo.height);
     const uint32_t fromX = frame % (photo.width - width + 1);
     const uint32_t fromY = (photo.height - height) / 2;
     const uint32_t sx = photo.x + fromX, sy = photo.y + fromY;
@@ -233,7 +233,7 @@ void Scene::Magnifier(uint16_t *s, const Box &a, uint32_t frame) {
 // A field of single pixels drifting left, nearer ones faster and brighter.
 void Scene::Stars(uint16_t *s, const Box &a, uint32_t frame) {
     if (a.width == 0 || a.height == 0) return;
-    const uint32_t count = std::clamp(a.width * a.height / 70, 10u, 4000u);
+    const uint32_t count = std::clamp<uint32_t>(a.width * a.height / 70, 10u, 4000u);
     uint32_t seed = 12345;
     for (uint32_t i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -310,7 +310,7 @@ void Scene::Shapes(uint16_t *s, const Box &a, uint32_t frame) {
     Tavrine_FillRect(s, cx - half, cy - half, cx + half - 1, cy + half - 1, square.r, square.g,
                      square.b);
 
-    const uint32_t radius = std::max(std::min(a.width, a.height) / 4, 2u);
+    const uint32_t radius = std::max<uint32_t>(std::min(a.width, a.height) / 4, 2u);
     Tavrine_SetDrawMode(DM_CLIP | DM_ALPHA);
     Tavrine_SetAlpha(160);
     Tavrine_FillCircle(s, a.x + Bounce(frame, a.width - 1), cy, radius, 255, 220, 64);
@@ -367,7 +367,7 @@ void Scene::Sprites(uint16_t *s, uint32_t frame) {
 
     const Box &k = l_.sprites[kKeyedSprite];
     ClipTo(k);
-    const uint32_t square = std::max(n / 6, 2u);
+    const uint32_t square = std::max<uint32_t>(n / 6, 2u);
     for (uint32_t y = 0; y < k.height; y += square) {
         for (uint32_t x = 0; x < k.width; x += square) {
             const uint32_t v = (x / square + y / square) % 2 == 0 ? 60 : 110;
@@ -383,7 +383,7 @@ void Scene::Sprites(uint16_t *s, uint32_t frame) {
     const Box &a = l_.sprites[kAlphaSprite];
     ClipTo(a);
     for (uint32_t x = 0; x < a.width; ++x) {
-        const uint32_t v = x * 255 / std::max(a.width - 1, 1u);
+        const uint32_t v = x * 255 / std::max<uint32_t>(a.width - 1, 1u);
         Tavrine_VLine(s, a.x + x, a.y, a.bottom() - 1, v, 255 - v, 96);
     }
     // Its alpha plane as a mask draws its shadow, down and to the right.

@@ -23,24 +23,30 @@ using tavrine_demo::Layout;
 using tavrine_demo::Scene;
 using tavrine_demo::ShortText;
 
+// Landscape and portrait, the small panels, and a display whose texts are drawn twice as large
+// (on an image, then scaled), each in strips of one row, a few, heights that divide none of the
+// displays' and the whole height (kWhole). The boards get fewer: every strip draws the whole
+// scene, and the emulator runs it many times slower.
+constexpr uint32_t kWhole = UINT32_MAX;
 struct Display {
     uint32_t width, height;
+    uint32_t strips[5];  // rows a strip, up to the first 0
 };
-
-// Landscape and portrait, the small panels and, on the build machine, a display whose texts are
-// drawn twice as large (on an image, then scaled). The boards get fewer: each strip draws the
-// whole scene, and the emulator runs it some hundred times slower.
 #if defined(__linux__)
-constexpr Display kDisplays[] = {{320, 240}, {240, 320}, {160, 128}, {128, 160}, {800, 480}};
-constexpr uint32_t kStripRows[] = {1, 3, 16, 37, UINT32_MAX};  // the last: the whole height
+constexpr Display kDisplays[] = {
+    {320, 240, {1, 3, 16, 37, kWhole}}, {240, 320, {1, 3, 16, 37, kWhole}},
+    {160, 128, {1, 3, 16, 37, kWhole}}, {128, 160, {1, 3, 16, 37, kWhole}},
+    {800, 480, {1, 3, 16, 37, kWhole}},
+};
+#else
+constexpr Display kDisplays[] = {
+    {240, 320, {1, 16, 37, kWhole}},
+    {160, 128, {1, 16, 37, kWhole}},
+    {800, 480, {16, 37, kWhole}},
+};
+#endif
 constexpr size_t kMostPixels = 800 * 480;
 constexpr size_t kSceneMemory = 64 * 1024;
-#else
-constexpr Display kDisplays[] = {{240, 320}, {160, 128}};
-constexpr uint32_t kStripRows[] = {1, 16, 37, UINT32_MAX};
-constexpr size_t kMostPixels = 240 * 320;
-constexpr size_t kSceneMemory = 24 * 1024;
-#endif
 // The first frame, and one where every moving part has moved (and the band's text is another).
 constexpr uint32_t kFrames[] = {0, 45};
 constexpr uint32_t kFormats[] = {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555};
@@ -48,26 +54,32 @@ constexpr uint16_t kGuard = 0xA5C3;
 constexpr size_t kGuardUnits = 32;
 
 uint16_t g_reference[kMostPixels];
-uint16_t g_panel[kMostPixels];
 uint16_t g_strip[kMostPixels + 2 * kGuardUnits];
 uint16_t g_scenePixels[kSceneMemory];
 uint8_t g_sceneAlpha[kSceneMemory / 4];
-uint16_t g_scaledPixels[std::end(tavrine_demo::kImageSizes)[-1].width *
-                        std::end(tavrine_demo::kImageSizes)[-1].height];
-bool g_flushedOutside = false;
+uint16_t g_scaledPixels[96 * 64];
 
+// The panel: rows as they are flushed, compared at once with the memory display's (a board has
+// no room for a copy of the panel besides). They must come in order, each once.
 struct Panel {
     uint32_t width, height;
+    uint32_t nextRow;    // the first row not yet flushed
+    bool outOfOrder;     // a run outside the panel, or not the next rows
+    uint32_t differsAt;  // the first pixel flushed unlike the memory display's; UINT32_MAX: none
 };
 
 void Flush(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t *pixels,
            void *user) {
-    const Panel &p = *static_cast<const Panel *>(user);
-    if (x != 0 || width != p.width || height == 0 || y >= p.height || height > p.height - y) {
-        g_flushedOutside = true;
+    Panel &p = *static_cast<Panel *>(user);
+    if (x != 0 || width != p.width || height == 0 || y != p.nextRow || height > p.height - y) {
+        p.outOfOrder = true;
         return;
     }
-    std::memcpy(g_panel + size_t(y) * width, pixels, size_t(height) * width * sizeof(uint16_t));
+    p.nextRow = y + height;
+    const size_t first = size_t(y) * width, count = size_t(height) * width;
+    const uint16_t *differs = std::mismatch(pixels, pixels + count, g_reference + first).first;
+    if (differs != pixels + count && p.differsAt == UINT32_MAX)
+        p.differsAt = uint32_t(first + size_t(differs - pixels));
 }
 
 const EmbeddedFile *Picture(ImageSize size, const char *extension) {
@@ -91,7 +103,8 @@ bool StartScene(Scene &scene, const Layout &l, TavrineImage &scaled, const char 
     const ImageSize size = tavrine_demo::ScaledPictureSize(l);
     const EmbeddedFile *file = Picture(size, "bmp");
     scaled = {g_scaledPixels, nullptr, size.width, size.height, size.width};
-    if (file == nullptr || Tavrine_LoadImageFromMemory(file->bytes, file->size, &scaled) == 0) {
+    if (size_t(size.width) * size.height > sizeof g_scaledPixels / 2 || file == nullptr ||
+        Tavrine_LoadImageFromMemory(file->bytes, file->size, &scaled) == 0) {
         Check(false, "the scaled sprite's picture not decoded", name);
         return false;
     }
@@ -145,7 +158,6 @@ void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
         Check(false, "no room for the scene of", display.c_str());
         return;
     }
-    Panel panel{d.width, d.height};
     for (const uint32_t frame : kFrames) {
         const TavrineDisplayProperties props = {d.width, d.height, 2, int32_t(d.width * 2),
                                                 16,      format};
@@ -158,12 +170,12 @@ void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
             scene.Draw(s, frame);
             Tavrine_EndDraw(&s, 1);
         }
-        for (const uint32_t asked : kStripRows) {
+        for (const uint32_t asked : d.strips) {
+            if (asked == 0) break;
             const uint32_t rows = std::min(asked, d.height);
             const ShortText name = CaseName(d, format, frame, rows);
             std::fill(std::begin(g_strip), std::end(g_strip), kGuard);
-            std::fill(g_panel, g_panel + pixels, uint16_t(0));
-            g_flushedOutside = false;
+            Panel panel{d.width, d.height, 0, false, UINT32_MAX};
             if (TavrineStrip_UseDisplay(d.width, d.height, format, g_strip + kGuardUnits, rows,
                                         Flush, &panel) != 1) {
                 Check(false, "strip display refused", name.c_str());
@@ -175,15 +187,15 @@ void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
             FrameArgs args{&scene, frame};
             Check(TavrineStrip_DrawFrame(DrawStrip, &args, 1) == int32_t(d.height),
                   "not every row flushed", name.c_str());
-            Check(!g_flushedOutside, "flushed outside the panel", name.c_str());
+            Check(!panel.outOfOrder && panel.nextRow == d.height,
+                  "rows flushed outside the panel, out of order or not all", name.c_str());
             Check(GuardsIntact(size_t(rows) * d.width), "written outside the strip", name.c_str());
-            const uint16_t *differs = std::mismatch(g_panel, g_panel + pixels, g_reference).first;
-            if (differs != g_panel + pixels) {
+            if (panel.differsAt != UINT32_MAX) {
                 Check(false, "the panel differs from the memory display:", name.c_str());
                 ShortText where = "  first at (";
-                where += uint32_t((differs - g_panel) % d.width);
+                where += panel.differsAt % d.width;
                 where += ", ";
-                where += uint32_t((differs - g_panel) / d.width);
+                where += panel.differsAt / d.width;
                 where += ")\n";
                 Emit(where.c_str());
             }
