@@ -87,6 +87,7 @@ for core in "${cores[@]}"; do
     echo "mcu: $core: the demo's scene drawn strip by strip is not the memory display's on $machine" >&2
     exit 1
   }
+  echo "-- $(head -n 1 "$dir/demo-strips.txt"), strip by strip as in memory"
   # The example: the scene sent out a strip of rows at a time into scene.ppm, the frame the same
   # as the build machine's.
   rm -f "$dir/scene.ppm"
