@@ -62,7 +62,8 @@ class Scene {
     void SetScaledPicture(const TavrineImage *picture) { scaledPicture_ = picture; }
 
     // Draws frame `frame` (counted from 0) on `s`: every pixel of the display, or of the rows it
-    // has. Starts from and leaves the clipped solid mode, opaque, with no clip rectangle.
+    // has, the same whatever state the last frame left. Leaves the clipped solid mode, opaque,
+    // with no clip rectangle; the colour key is the last one it used.
     void Draw(uint16_t *s, uint32_t frame);
 
     const Layout &layout() const { return l_; }
