@@ -13,9 +13,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "board_output.h"
+#include "demo_pictures.h"
 #include "demo_scene.h"
-#include "embedded_files.h"
 #include "semihosting.h"
 #include "tavrine.h"
 #include "tavrine_baremetal.h"
@@ -47,19 +46,6 @@ void Flush(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16
     }
 }
 
-const EmbeddedFile *Picture(tavrine_demo::ImageSize size, const char *extension) {
-    return FindEmbedded(tavrine_demo::ImageFileName(size, extension).c_str());
-}
-
-// The panels' pictures, from the files linked in.
-int32_t LoadPicture(int picture, uint16_t *surface, void *user) {
-    const tavrine_demo::Layout &l = *static_cast<const tavrine_demo::Layout *>(user);
-    const EmbeddedFile *file = Picture(l.image, picture == 0 ? "bmp" : "pcx");
-    if (file == nullptr) return 0;
-    return picture == 0 ? Tavrine_LoadBMPFromMemory(file->bytes, file->size, surface)
-                        : Tavrine_LoadPCXFromMemory(file->bytes, file->size, surface);
-}
-
 struct Frame {
     tavrine_demo::Scene *scene;
     uint32_t number;
@@ -89,26 +75,19 @@ int main() {
                                 nullptr) != 1) {
         return 1;
     }
-    tavrine_demo::Layout layout = tavrine_demo::LayOutScene(kWidth, kHeight);
+    const tavrine_demo::Layout layout = tavrine_demo::LayOutScene(kWidth, kHeight);
     const tavrine_demo::SceneMemorySize need = tavrine_demo::SceneMemoryFor(layout);
-    const tavrine_demo::ImageSize scaledSize = tavrine_demo::ScaledPictureSize(layout);
-    if (need.pixels > sizeof g_scenePixels / 2 || need.alpha > sizeof g_sceneAlpha ||
-        size_t(scaledSize.width) * scaledSize.height > sizeof g_scaledPixels / 2) {
+    if (need.pixels > sizeof g_scenePixels / 2 || need.alpha > sizeof g_sceneAlpha) {
         SemihostWrite("no room for the scene\n");
         return 1;
     }
     tavrine_demo::Scene scene(layout, kWidth, kHeight, false,
                               {g_scenePixels, need.pixels, g_sceneAlpha, need.alpha});
-    if (!scene.LoadPictures(LoadPicture, &layout)) return 1;
-    // The scaled sprite's picture, decoded once into an image of its own.
-    const EmbeddedFile *scaledFile = Picture(scaledSize, "bmp");
-    TavrineImage scaled{g_scaledPixels, nullptr, scaledSize.width, scaledSize.height,
-                        scaledSize.width};
-    if (scaledFile == nullptr ||
-        Tavrine_LoadImageFromMemory(scaledFile->bytes, scaledFile->size, &scaled) == 0) {
+    TavrineImage scaled{};
+    if (!StartDemoScene(scene, layout, g_scaledPixels, sizeof g_scaledPixels / 2, scaled)) {
+        SemihostWrite("cannot read the demo's pictures\n");
         return 1;
     }
-    scene.SetScaledPicture(&scaled);
 
     TavrineStrip_TrackDirtyRows(g_hashes, kHeight);
     for (const uint32_t number : {0u, 0u, 1u}) {

@@ -9,16 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "board_output.h"
+#include "demo_pictures.h"
 #include "demo_scene.h"
-#include "embedded_files.h"
 #include "tavrine.h"
 #include "tavrine_baremetal.h"
 
 namespace {
 
-using tavrine_demo::ImageSize;
 using tavrine_demo::Layout;
 using tavrine_demo::Scene;
 using tavrine_demo::ShortText;
@@ -82,36 +82,6 @@ void Flush(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16
         p.differsAt = uint32_t(first + size_t(differs - pixels));
 }
 
-const EmbeddedFile *Picture(ImageSize size, const char *extension) {
-    return FindEmbedded(tavrine_demo::ImageFileName(size, extension).c_str());
-}
-
-int32_t LoadPicture(int picture, uint16_t *surface, void *user) {
-    const Layout &l = *static_cast<const Layout *>(user);
-    const EmbeddedFile *file = Picture(l.image, picture == 0 ? "bmp" : "pcx");
-    if (file == nullptr) return 0;
-    return picture == 0 ? Tavrine_LoadBMPFromMemory(file->bytes, file->size, surface)
-                        : Tavrine_LoadPCXFromMemory(file->bytes, file->size, surface);
-}
-
-// The scene on the display just started, its pictures loaded from the embedded files and the
-// scaled sprite's decoded into `scaled`, as the demo does from its files.
-bool StartScene(Scene &scene, const Layout &l, TavrineImage &scaled, const char *name) {
-    Layout layout = l;
-    const bool loaded = scene.LoadPictures(LoadPicture, &layout);
-    Check(loaded, "the demo's pictures not loaded", name);
-    const ImageSize size = tavrine_demo::ScaledPictureSize(l);
-    const EmbeddedFile *file = Picture(size, "bmp");
-    scaled = {g_scaledPixels, nullptr, size.width, size.height, size.width};
-    if (size_t(size.width) * size.height > sizeof g_scaledPixels / 2 || file == nullptr ||
-        Tavrine_LoadImageFromMemory(file->bytes, file->size, &scaled) == 0) {
-        Check(false, "the scaled sprite's picture not decoded", name);
-        return false;
-    }
-    scene.SetScaledPicture(&scaled);
-    return loaded;
-}
-
 struct FrameArgs {
     Scene *scene;
     uint32_t frame;
@@ -165,7 +135,10 @@ void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
         TavrineImage scaled{};
         {
             Scene scene(l, d.width, d.height, is555, memory);
-            if (!StartScene(scene, l, scaled, display.c_str())) return;
+            if (!StartDemoScene(scene, l, g_scaledPixels, std::size(g_scaledPixels), scaled)) {
+                Check(false, "the demo's pictures not read", display.c_str());
+                return;
+            }
             uint16_t *s = Tavrine_BeginDraw(nullptr);
             scene.Draw(s, frame);
             Tavrine_EndDraw(&s, 1);
@@ -183,7 +156,10 @@ void DisplayCases(const Display &d, uint32_t format, uint32_t &frames) {
             }
             // The images drawn again on the strip host's display, outside any frame.
             Scene scene(l, d.width, d.height, is555, memory);
-            if (!StartScene(scene, l, scaled, name.c_str())) return;
+            if (!StartDemoScene(scene, l, g_scaledPixels, std::size(g_scaledPixels), scaled)) {
+                Check(false, "the demo's pictures not read", name.c_str());
+                return;
+            }
             FrameArgs args{&scene, frame};
             Check(TavrineStrip_DrawFrame(DrawStrip, &args, 1) == int32_t(d.height),
                   "not every row flushed", name.c_str());
