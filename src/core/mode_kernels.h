@@ -1,6 +1,7 @@
 // The kernels that depend on the draw mode, as the state record holds them. The core only walks
-// these entries; the table that fills them for every format and mode, and the code that installs
-// one, live above the primitives (src/modes).
+// these entries; the pixels' and spans' table (src/modes) and each call's own table (in the
+// call's file under src/draw or src/image) fill them for every format and mode, and the mode
+// setter (src/modes) installs them.
 //
 // Two words name the modes throughout: a clipped mode (DM_CLIP) rejects pixels off the display,
 // a direct mode (DM_NOCLIP) writes every pixel where its coordinates point.
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/pixel_format.h"
 #include "core/state.h"
 #include "tavrine.h"
 
@@ -75,7 +77,9 @@ using RotatedBlitWriter = void (*)(uint16_t *surface, uint32_t cx, uint32_t cy,
                                    const TavrineImage *image, int32_t angle, uint32_t scale,
                                    uint32_t flags);
 
-// Everything that depends on the draw mode, for one pixel format.
+// Everything that depends on the draw mode, as installed in the state record for the current
+// format and mode. The writer, reader and spans come from the format's own entries (below); each
+// other slot from the table of the calls that use it, when the program has those calls.
 struct ModeKernels {
     PixelWriter writePixel;
     PixelReader readPixel;
@@ -94,17 +98,65 @@ struct ModeKernels {
     RotatedBlitWriter writeBlitRotated;
 };
 
+// What every program draws with (the single pixels, and the spans that the load meter and the
+// outlines are made of), for one pixel format and draw mode.
+struct PixelKernels {
+    PixelWriter writePixel;
+    PixelReader readPixel;
+    HSpanWriter writeHSpan;
+    VSpanWriter writeVSpan;
+};
+
 // The kernels of one pixel format: its packer and unpacker, and one entry per draw mode, indexed
 // by ModeIndex(), for a display of any layout and for one laid out in rows (RowLayout()), where
-// the clipped modes' row spans take a shorter path.
+// the clipped modes' row spans take a shorter path. `index` is the format's row in every
+// ModeTable.
 struct FormatKernels {
     PixelPacker pack;
     PixelUnpacker unpack;
     // Rows of blue, green, red triples packed into an image in memory, through the run kernels.
     void (*packRow)(uint16_t *first, const uint8_t *bgr, size_t count);
-    ModeKernels modes[4];
-    ModeKernels rowModes[4];
+    PixelKernels modes[4];
+    PixelKernels rowModes[4];
+    unsigned index;
 };
+
+// One slot's kernels for both formats (5-6-5 first) and the four modes (by ModeIndex()). Each
+// table is defined in the object file of the calls that use the slot and nowhere else, so that a
+// program links a call's kernels only when it links the call; the mode setter refers to the
+// tables weakly, and fills the slots of the tables that are there.
+template <class Kernel>
+struct ModeTable {
+    Kernel kernels[2][4];
+};
+
+// A table made of Pick<Format, Clipped, Blend>(), the kernel of one format and mode.
+template <class Kernel, class Pick>
+constexpr ModeTable<Kernel> MakeModeTable(Pick pick) {
+    return {{{pick.template operator()<Format565, false, false>(),
+              pick.template operator()<Format565, true, false>(),
+              pick.template operator()<Format565, false, true>(),
+              pick.template operator()<Format565, true, true>()},
+             {pick.template operator()<Format555, false, false>(),
+              pick.template operator()<Format555, true, false>(),
+              pick.template operator()<Format555, false, true>(),
+              pick.template operator()<Format555, true, true>()}}};
+}
+
+// The calls' tables, each with the calls that use it (and nothing else in its object file that
+// other calls need): the circle, the line, the text, the loaders' rows on the display, the mask,
+// the filled shapes and the three blits.
+extern const ModeTable<CircleWriter> kCircleKernels;
+extern const ModeTable<LineWriter> kLineKernels;
+extern const ModeTable<TextWriter> kTextKernels;
+extern const ModeTable<RowWriter> kRowKernels;
+extern const ModeTable<MaskWriter> kMaskKernels;
+extern const ModeTable<RectWriter> kFillRectKernels;
+extern const ModeTable<DiscWriter> kFillCircleKernels;
+extern const ModeTable<TriangleWriter> kFillTriangleKernels;
+extern const ModeTable<BlitWriter> kBlitKernels;
+extern const ModeTable<ScaledBlitWriter> kBlitScaledKernels;
+extern const ModeTable<RotatedBlitWriter> kBlitRotatedKernels;
 
 // Canonical mode codes, as recorded in LibraryState::modeCode.
 inline constexpr uint8_t kModeClippedSolid = DM_CLIP | DM_SOLID;

@@ -1,11 +1,20 @@
-// Filled rectangles, circles and triangles, and rectangle outlines, through the kernels of the
-// current draw mode.
+// Filled rectangles and rectangle outlines, through the kernels of the current draw mode.
 #include <cstdint>
 #include <utility>
 
 #include "core/mode_kernels.h"
 #include "core/state.h"
+#include "draw/fill_kernels.h"
 #include "tavrine.h"
+
+namespace tavrine {
+
+constexpr ModeTable<RectWriter> kFillRectKernels =
+    MakeModeTable<RectWriter>([]<class Format, bool Clipped, bool Blend>() -> RectWriter {
+        return &WriteFillRect<Format, Clipped, Blend>;
+    });
+
+}  // namespace tavrine
 
 using tavrine::g_state;
 
@@ -29,17 +38,6 @@ void Tavrine_Rect(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint
     if (y1 - y0 < 2) return;
     mode.writeVSpan(surface, x0, y0 + 1, y1 - 1, r, g, b);
     if (x1 != x0) mode.writeVSpan(surface, x1, y0 + 1, y1 - 1, r, g, b);
-}
-
-void Tavrine_FillCircle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radius, uint32_t r,
-                        uint32_t g, uint32_t b) {
-    g_state.mode->writeFillCircle(surface, cx, cy, radius, uint8_t(r), uint8_t(g), uint8_t(b));
-}
-
-void Tavrine_FillTriangle(uint16_t *surface, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
-                          uint32_t x2, uint32_t y2, uint32_t r, uint32_t g, uint32_t b) {
-    g_state.mode->writeFillTriangle(surface, x0, y0, x1, y1, x2, y2, uint8_t(r), uint8_t(g),
-                                    uint8_t(b));
 }
 
 }  // extern "C"

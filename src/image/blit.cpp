@@ -1,8 +1,18 @@
-// Blits of images in memory, through the blit kernels of the current draw mode, and the colour
-// key they leave out.
+// Blits of images in memory, through the blit kernel of the current draw mode, and the colour key
+// the blits leave out.
 #include "core/mode_kernels.h"
 #include "core/state.h"
+#include "image/blit_kernels.h"
 #include "tavrine.h"
+
+namespace tavrine {
+
+constexpr ModeTable<BlitWriter> kBlitKernels =
+    MakeModeTable<BlitWriter>([]<class Format, bool Clipped, bool Blend>() -> BlitWriter {
+        return &WriteBlit<Format, Clipped, Blend>;
+    });
+
+}  // namespace tavrine
 
 using tavrine::g_state;
 
@@ -15,16 +25,6 @@ void Tavrine_SetColourKey(uint32_t r, uint32_t g, uint32_t b) {
 void Tavrine_Blit(uint16_t *surface, uint32_t x, uint32_t y, const TavrineImage *image, uint32_t sx,
                   uint32_t sy, uint32_t w, uint32_t h, uint32_t flags) {
     g_state.mode->writeBlit(surface, x, y, image, sx, sy, w, h, flags);
-}
-
-void Tavrine_BlitScaled(uint16_t *surface, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                        const TavrineImage *image, uint32_t flags) {
-    g_state.mode->writeBlitScaled(surface, x, y, w, h, image, flags);
-}
-
-void Tavrine_BlitRotated(uint16_t *surface, uint32_t cx, uint32_t cy, const TavrineImage *image,
-                         int32_t angle, uint32_t scale, uint32_t flags) {
-    g_state.mode->writeBlitRotated(surface, cx, cy, image, angle, scale, flags);
 }
 
 }  // extern "C"

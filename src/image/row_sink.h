@@ -57,16 +57,9 @@ struct RowSink {
     }
 };
 
-// The display, clipped to its size as the loaders always were.
-inline RowSink DisplaySink(uint16_t *surface) {
-    return RowSink{g_state.mode->writeRow,
-                   surface,
-                   g_state.display.width,
-                   g_state.display.height,
-                   nullptr,
-                   nullptr,
-                   0};
-}
+// The display, clipped to its size as the loaders always were. Out of line, beside the row
+// kernels' table (row_sink.cpp), so that only a program that loads onto the display has them.
+RowSink DisplaySink(uint16_t *surface);
 
 inline RowSink ImageSink(const TavrineImage &image) {
     return RowSink{nullptr,     image.pixels, image.width, image.height, g_state.format->packRow,

@@ -1,5 +1,5 @@
-// Draw-mode selection and single-pixel access: a mode change points the state record at the
-// mode's entry of the current format's table.
+// Draw-mode selection and single-pixel access: a mode change installs the kernels of the current
+// format and mode, from the format's own entry and from the table of each call the program has.
 #include "core/mode_kernels.h"
 #include "core/pixel_access.h"
 #include "core/state.h"
@@ -7,15 +7,59 @@
 
 namespace tavrine {
 
+// Weak: a table whose calls the program does not use is left out of a static link with those
+// calls, and its address is then null. Every slot is read only by the calls whose object file
+// defines its table, so a slot left null is never called.
+[[gnu::weak]] extern const ModeTable<CircleWriter> kCircleKernels;
+[[gnu::weak]] extern const ModeTable<LineWriter> kLineKernels;
+[[gnu::weak]] extern const ModeTable<TextWriter> kTextKernels;
+[[gnu::weak]] extern const ModeTable<RowWriter> kRowKernels;
+[[gnu::weak]] extern const ModeTable<MaskWriter> kMaskKernels;
+[[gnu::weak]] extern const ModeTable<RectWriter> kFillRectKernels;
+[[gnu::weak]] extern const ModeTable<DiscWriter> kFillCircleKernels;
+[[gnu::weak]] extern const ModeTable<TriangleWriter> kFillTriangleKernels;
+[[gnu::weak]] extern const ModeTable<BlitWriter> kBlitKernels;
+[[gnu::weak]] extern const ModeTable<ScaledBlitWriter> kBlitScaledKernels;
+[[gnu::weak]] extern const ModeTable<RotatedBlitWriter> kBlitRotatedKernels;
+
+namespace {
+
+// The installed kernels, which g_state.mode points at.
+ModeKernels g_installed;
+
+template <class Kernel>
+void InstallSlot(Kernel &slot, const ModeTable<Kernel> *table, unsigned format, unsigned mode) {
+    slot = table != nullptr ? table->kernels[format][mode] : nullptr;
+}
+
+}  // namespace
+
 void InstallMode(uint8_t code) {
     const FormatKernels &format = *g_state.format;
     // Outside a band there is no memory, so there a direct mode is clipped too (to the band); the
     // code stays the one asked for.
     const uint8_t kernels = BandNarrowed() ? uint8_t(code | DM_CLIP) : code;
-    const ModeKernels &mode = (RowLayout() ? format.rowModes : format.modes)[ModeIndex(kernels)];
-    g_state.writePixel = mode.writePixel;
-    g_state.readPixel = mode.readPixel;
-    g_state.mode = &mode;
+    const unsigned mode = ModeIndex(kernels), f = format.index;
+    const PixelKernels &pixels = (RowLayout() ? format.rowModes : format.modes)[mode];
+    ModeKernels &k = g_installed;
+    k.writePixel = pixels.writePixel;
+    k.readPixel = pixels.readPixel;
+    k.writeHSpan = pixels.writeHSpan;
+    k.writeVSpan = pixels.writeVSpan;
+    InstallSlot(k.writeLine, &kLineKernels, f, mode);
+    InstallSlot(k.writeCircle, &kCircleKernels, f, mode);
+    InstallSlot(k.writeText, &kTextKernels, f, mode);
+    InstallSlot(k.writeRow, &kRowKernels, f, mode);
+    InstallSlot(k.writeMask, &kMaskKernels, f, mode);
+    InstallSlot(k.writeFillRect, &kFillRectKernels, f, mode);
+    InstallSlot(k.writeFillCircle, &kFillCircleKernels, f, mode);
+    InstallSlot(k.writeFillTriangle, &kFillTriangleKernels, f, mode);
+    InstallSlot(k.writeBlit, &kBlitKernels, f, mode);
+    InstallSlot(k.writeBlitScaled, &kBlitScaledKernels, f, mode);
+    InstallSlot(k.writeBlitRotated, &kBlitRotatedKernels, f, mode);
+    g_state.writePixel = k.writePixel;
+    g_state.readPixel = k.readPixel;
+    g_state.mode = &k;
     g_state.modeCode = code;
     // The clip box of a band depends on whether the mode is direct.
     UpdateClip();

@@ -1,0 +1,25 @@
+// The loaders' rows on the display: the row kernels' table, and the sink that hands them out.
+#include "image/row_sink.h"
+
+#include "core/mode_kernels.h"
+#include "core/state.h"
+#include "image/row_kernels.h"
+
+namespace tavrine {
+
+constexpr ModeTable<RowWriter> kRowKernels =
+    MakeModeTable<RowWriter>([]<class Format, bool Clipped, bool Blend>() -> RowWriter {
+        return &WriteRow<Format, Clipped, Blend>;
+    });
+
+RowSink DisplaySink(uint16_t *surface) {
+    return RowSink{g_state.mode->writeRow,
+                   surface,
+                   g_state.display.width,
+                   g_state.display.height,
+                   nullptr,
+                   nullptr,
+                   0};
+}
+
+}  // namespace tavrine
