@@ -62,7 +62,20 @@ for core in "${cores[@]}"; do
     echo "mcu: $core: the library needs more than a freestanding program has (above)" >&2
     exit 1
   fi
+  # A program links only the kernels of the calls it uses: the lines-and-text probe none of the
+  # other calls' kernels (whose tables the mode setter then finds missing).
+  probe=$dir/tests/baremetal/tavrine_size_lines_and_text.elf
+  others='tavrine::(Write(Circle(Clipped|Direct)|Row|Mask|Fill(Rect|Circle|Triangle)|Blit(Scaled|Rotated)?)<|k[A-Za-z]+Kernels$)'
+  if arm-none-eabi-nm -C --defined-only "$probe" | grep -Ev 'k(Line|Text)Kernels$' | grep -E "$others"; then
+    echo "mcu: $core: the lines-and-text program links other calls' kernels (above)" >&2
+    exit 1
+  fi
   machine=$(sed -n 's/^TAVRINE_QEMU_MACHINE:STRING=//p' "$dir/CMakeCache.txt")
+  run_on_board "$machine" "$probe" "$dir/lines-and-text.txt" || {
+    cat "$dir/lines-and-text.txt" >&2
+    echo "mcu: $core: the lines-and-text program failed on $machine" >&2
+    exit 1
+  }
   echo "-- the board test program on $machine"
   run_on_board "$machine" "$dir/tests/baremetal/tavrine_board_suite.elf" "$dir/board-table.txt" || {
     cat "$dir/board-table.txt" >&2
