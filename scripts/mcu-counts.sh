@@ -13,7 +13,9 @@ bash scripts/deps.sh --only cmake make gcc-arm-none-eabi libnewlib-arm-none-eabi
 jobs=$(nproc)
 cores=(cortex-m0plus cortex-m4f cortex-m33)
 
-# The program's names of its counts, and the table's names of them, in the table's order.
+# The program's names of its counts, and the table's names of them, in the table's order (the
+# backquotes are Markdown's).
+# shellcheck disable=SC2016
 rows=(
   'ClearScreen-240x320|`Tavrine_ClearScreen`, 240 × 320'
   'HLine-240|`Tavrine_HLine`, 240 pixels'
