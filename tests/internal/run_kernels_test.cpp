@@ -341,11 +341,14 @@ TEST(RunKernels, EverySetLaysImagesAndMasksAsTheCoverageRuleSays) {
 }
 
 // Rectangles copied row by row, the rows of either side a stride apart (backwards for a source
-// read bottom-up), short rows in the sets' own loop and long ones through the C library.
+// read bottom-up): short rows by blocks from their two ends (each length on either side of where
+// the blocks change size), middling ones by blocks of 64 with and without a last block that
+// overlaps, long ones through the C library.
 TEST(RunKernels, EverySetCopiesRectanglesRowByRow) {
     std::mt19937 rng(64);
     for (const RunKernels *set : RunnableSets()) {
-        for (const size_t count : {1, 7, 64, 255, 256, 300}) {
+        for (const size_t count :
+             {1, 2, 3, 4, 7, 8, 15, 16, 31, 32, 33, 63, 64, 65, 128, 200, 255, 256, 300}) {
             constexpr size_t kRows = 5, kPad = 3;
             const size_t stride = count + kPad;
             std::vector<uint16_t> src(stride * kRows), before(stride * kRows + 8), after;
