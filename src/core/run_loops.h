@@ -291,13 +291,25 @@ template <class CopyOne>
 // The length of the rows picks their copy once for the rectangle: a few blocks from the two
 // ends of each row, or blocks of 64 and a last one that ends with the row, rather than a loop of
 // unknown length whose reads wait on the writes before them. Copied that way a 64 x 64 sprite
-// took 0.6 to 0.7 times the time of one vectorised loop a row (AVX2, Zen 5).
+// took 0.6 to 0.7 times the time of one vectorised loop a row (AVX2, Zen 5). A microcontroller
+// has no vector registers for the blocks to fill, and they would add 1.1 to 1.8 KB to every
+// program's flash there (arm-none-eabi-gcc 12, -Os and -O2): there each row is one short loop.
 [[gnu::always_inline]] inline void CopyRect(uint16_t *first, ptrdiff_t stride, const uint16_t *src,
                                             ptrdiff_t srcStride, size_t count, size_t rows) {
     const auto each = [&](auto copy) { EachRow(first, stride, src, srcStride, rows, copy); };
     if (count >= kLibraryCopyFrom) {
-        each([count](uint16_t *d, const uint16_t *s) { std::memcpy(d, s, count * 2); });
-    } else if (count > 64) {
+        each([count](uint16_t *d, const uint16_t *s) {
+            std::memcpy(d, s, count * sizeof(uint16_t));
+        });
+        return;
+    }
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+    each([count](uint16_t *__restrict d, const uint16_t *__restrict s) {
+        for (size_t i = 0; i < count; ++i)
+            d[i] = s[i];
+    });
+#else
+    if (count > 64) {
         each([count](uint16_t *d, const uint16_t *s) {
             size_t i = 0;
             for (; i + 64 <= count; i += 64)
@@ -317,6 +329,7 @@ template <class CopyOne>
     } else if (count == 1) {
         each([](uint16_t *d, const uint16_t *s) { *d = *s; });
     }
+#endif
 }
 
 [[gnu::always_inline]] inline void KeyedCopyRow(uint16_t *first, const uint16_t *src, size_t count,
