@@ -290,8 +290,8 @@ template <class CopyOne>
 
 // The length of the rows picks their copy once for the rectangle: a few blocks from the two
 // ends of each row, or blocks of 64 and a last one that ends with the row, rather than a loop of
-// unknown length whose reads wait on the writes before them. Copied that way a 64 x 64 sprite
-// took 0.6 to 0.7 times the time of one vectorised loop a row (AVX2, Zen 5). A microcontroller
+// unknown length whose reads wait on the writes before them. A blit of a 64 x 64 sprite went
+// from 0.67-0.75 to 0.56-0.72 times a memcpy of its rows so (AVX2, Zen 5). A microcontroller
 // has no vector registers for the blocks to fill, and they would add 1.1 to 1.8 KB to every
 // program's flash there (arm-none-eabi-gcc 12, -Os and -O2): there each row is one short loop.
 [[gnu::always_inline]] inline void CopyRect(uint16_t *first, ptrdiff_t stride, const uint16_t *src,
