@@ -242,6 +242,14 @@ template <class Format, size_t N>
     std::memcpy(first, pixels, sizeof(uint16_t) * kHalf);
 }
 
+// Cortex-M has no vector unit to lay blocks with: there a mask row is the plain loop, which is
+// as fast and keeps every program (all of them link the run kernels) a few KiB smaller.
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+inline constexpr bool kMaskRowsInBlocks = false;
+#else
+inline constexpr bool kMaskRowsInBlocks = true;
+#endif
+
 // A row through a coverage mask, in blocks of 16 pixels. The rows of glyphs are mostly shorter
 // than a block, where a vectorised loop would leave every pixel to its scalar tail: so a row of
 // 4 to 16 pixels is one block of two overlapping halves (CoverHalves), and a longer one ends with
@@ -251,7 +259,13 @@ template <class Format>
 [[gnu::always_inline]] inline void MaskRow(uint16_t *first, const uint8_t *coverage, size_t count,
                                            const MaskColour &colour) {
     constexpr size_t kBlock = 16;
-    if (count >= kBlock) {
+    if (!kMaskRowsInBlocks || count < kBlock / 4) {
+        const uint16_t r = colour.r, g = colour.g, b = colour.b, stored = colour.packed;
+        for (size_t i = 0; i < count; ++i) {
+            first[i] = CoverPixel<Format, uint16_t>(first[i], r, g, b, stored,
+                                                    uint16_t(coverage[i]), colour.mode);
+        }
+    } else if (count >= kBlock) {
         uint16_t last[kBlock];
         uint8_t lastWeights[kBlock];
         std::memcpy(last, first + (count - kBlock), sizeof last);
@@ -271,14 +285,8 @@ template <class Format>
         }
     } else if (count >= kBlock / 2) {
         CoverHalves<Format, kBlock>(first, coverage, count - kBlock / 2, colour);
-    } else if (count >= kBlock / 4) {
-        CoverHalves<Format, kBlock / 2>(first, coverage, count - kBlock / 4, colour);
     } else {
-        const uint16_t r = colour.r, g = colour.g, b = colour.b, stored = colour.packed;
-        for (size_t i = 0; i < count; ++i) {
-            first[i] = CoverPixel<Format, uint16_t>(first[i], r, g, b, stored,
-                                                    uint16_t(coverage[i]), colour.mode);
-        }
+        CoverHalves<Format, kBlock / 2>(first, coverage, count - kBlock / 4, colour);
     }
 }
 
