@@ -76,6 +76,13 @@ struct TavrineAssetsFont {
     std::array<int32_t, 256> latin;
     std::unordered_map<uint32_t, uint32_t> others;
     std::vector<uint8_t> arena;
+    // Kerning of the pairs last met, by a hash of the pair: FreeType looks each pair up in the
+    // font's table (and scales it) every time it is asked, a seventh of drawing a warm line.
+    struct KerningPair {
+        uint32_t left = 0, right = 0;  // glyph indices; 0 (the missing glyph) is never kerned
+        int64_t delta = 0;             // 26.6 fixed point
+    };
+    std::array<KerningPair, 1024> kerned{};
 
     ~TavrineAssetsFont() {
         if (face != nullptr) FT_Done_Face(face);
@@ -165,6 +172,17 @@ const Glyph &GlyphOf(TavrineAssetsFont &font, uint32_t character) {
     return font.glyphs.back();
 }
 
+// The horizontal kerning of a pair of glyph indices (neither 0), from the font's cache of pairs
+// or else from FreeType (0 where it has none).
+int64_t Kerning(TavrineAssetsFont &font, uint32_t left, uint32_t right) {
+    auto &pair = font.kerned[(left * 0x9E3779B1u ^ right) * 0x85EBCA6Bu >> 22];
+    if (pair.left == left && pair.right == right) return pair.delta;
+    FT_Vector delta{};
+    if (FT_Get_Kerning(font.face, left, right, FT_KERNING_DEFAULT, &delta) != 0) delta.x = 0;
+    pair = {left, right, int64_t(delta.x)};
+    return pair.delta;
+}
+
 // Walks the text as DrawText lays it out, calling place(glyph, x, y) with each glyph's bitmap
 // corner relative to the text's origin; returns the longest line's advance and the line count.
 template <class Place>
@@ -186,12 +204,7 @@ void Layout(TavrineAssetsFont &font, const char *utf8, uint32_t &width, uint32_t
             continue;
         }
         const Glyph &g = GlyphOf(font, c);
-        if (font.kerning && previous != 0 && g.index != 0) {
-            FT_Vector delta{};
-            if (FT_Get_Kerning(font.face, previous, g.index, FT_KERNING_DEFAULT, &delta) == 0) {
-                pen += delta.x;
-            }
-        }
+        if (font.kerning && previous != 0 && g.index != 0) pen += Kerning(font, previous, g.index);
         place(g, ((pen + 32) >> 6) + g.left,
               int64_t(font.ascent) + int64_t(line) * font.lineHeight - g.top);
         pen += g.advance;

@@ -30,7 +30,21 @@ bool PngSize(const std::string &path, const uint8_t *data, size_t size, uint32_t
 bool JpegSize(const std::string &path, const uint8_t *data, size_t size, uint32_t &width,
               uint32_t &height);
 
-bool DecodePng(const std::string &path, const uint8_t *data, size_t size, Picture &out);
+// Where a PNG decoded a row at a time puts its rows: Start once the size and the channels (3 or
+// 4, as in Picture) are known, then each row top-down, in a buffer that the next row reuses.
+// Rows may come and the file still turn out damaged further on.
+class RowSink {
+  public:
+    virtual bool Start(uint32_t width, uint32_t height, unsigned channels) = 0;
+    virtual void Row(uint32_t y, const uint8_t *rgba) = 0;
+
+  protected:
+    ~RowSink() = default;
+};
+
+// A PNG's pixels a row at a time, as each is decoded, so that the picture is not held whole in
+// RGB(A) bytes (but for an interlaced one, whose passes fill each row several times).
+bool DecodePng(const std::string &path, const uint8_t *data, size_t size, RowSink &sink);
 bool DecodeJpeg(const std::string &path, const uint8_t *data, size_t size, Picture &out);
 
 // The orientation tag (1 to 8) of the JPEG's EXIF block, 1 when it has none or it is damaged.

@@ -7,6 +7,7 @@
 #include "asset_support.h"
 #include "image/image_variant.h"
 #include "image_decoders.h"
+#include "pack_rows.h"
 #include "tavrine.h"
 #include "tavrine_assets.h"
 #include "tavrine_host.h"
@@ -76,15 +77,9 @@ void Store(const Picture &p, unsigned orientation, const TavrineImage &image) {
     const uint32_t outH = std::min(image.height, turned ? p.width : p.height);
     if (orientation == 1) {
         for (uint32_t y = 0; y < outH; ++y) {
-            const uint8_t *s = p.rgba.data() + size_t(y) * p.width * Channels;
-            uint16_t *row = image.pixels + size_t(y) * image.pitch;
-            for (uint32_t x = 0; x < outW; ++x, s += Channels)
-                row[x] = Pack<Is555>(s);
-            if (image.alpha == nullptr) continue;
-            uint8_t *alpha = image.alpha + size_t(y) * image.pitch;
-            s = p.rgba.data() + size_t(y) * p.width * Channels;
-            for (uint32_t x = 0; x < outW; ++x, s += Channels)
-                alpha[x] = Channels == 4 ? s[3] : 255;
+            const size_t at = size_t(y) * image.pitch;
+            PackRow(Is555, Channels, p.rgba.data() + size_t(y) * p.width * Channels, outW,
+                    image.pixels + at, image.alpha == nullptr ? nullptr : image.alpha + at);
         }
         return;
     }
@@ -136,21 +131,73 @@ void StoreIn(const Picture &p, unsigned orientation, const TavrineImage &image) 
     }
 }
 
+// A PNG's rows packed as they are decoded, while they are in cache, into pixels of the part of
+// the picture the image holds; the image itself is written only once the whole file has decoded,
+// so that a file found damaged part of the way through leaves it as it was.
+class PackedRows final : public RowSink {
+  public:
+    PackedRows(const TavrineImage &image, bool is555) : image_(image), is555_(is555) {}
+
+    bool Start(uint32_t width, uint32_t height, unsigned channels) override {
+        width_ = std::min(image_.width, width);
+        height_ = std::min(image_.height, height);
+        channels_ = channels;
+        pixels_.resize(size_t(width_) * height_);
+        if (image_.alpha != nullptr) alpha_.resize(pixels_.size());
+        return true;
+    }
+
+    void Row(uint32_t y, const uint8_t *rgba) override {
+        if (y >= height_) return;
+        const size_t at = size_t(y) * width_;
+        uint8_t *alpha = image_.alpha == nullptr ? nullptr : alpha_.data() + at;
+        PackRow(is555_, channels_, rgba, width_, pixels_.data() + at, alpha);
+    }
+
+    void CopyOut() const {
+        if (width_ == 0) return;
+        for (uint32_t y = 0; y < height_; ++y) {
+            const size_t from = size_t(y) * width_, to = size_t(y) * image_.pitch;
+            std::memcpy(image_.pixels + to, pixels_.data() + from, width_ * sizeof(uint16_t));
+            if (image_.alpha != nullptr)
+                std::memcpy(image_.alpha + to, alpha_.data() + from, width_);
+        }
+    }
+
+  private:
+    const TavrineImage &image_;
+    bool is555_;
+    uint32_t width_ = 0, height_ = 0;
+    unsigned channels_ = 4;
+    std::vector<uint16_t, UninitialisedAllocator<uint16_t>> pixels_;
+    Buffer alpha_;
+};
+
+bool LoadPng(const std::string &path, const uint8_t *data, size_t size, const TavrineImage &image,
+             bool is555) {
+    PackedRows rows(image, is555);
+    if (!DecodePng(path, data, size, rows)) return false;
+    rows.CopyOut();
+    return true;
+}
+
 bool DecodeCoded(const std::string &path, const uint8_t *data, size_t size,
                  const TavrineImage &image) {
+    TavrineDisplayProperties props{};
+    TavrineHost_GetDisplayProperties(&props);
+    const bool is555 = props.formatFlags == TAVRINE_FORMAT_555;
+    if (IsPng(data, size)) {
+        return LoadPng(path, data, size, image, is555);
+    }
     Picture p;
     unsigned orientation = 1;
-    if (IsPng(data, size)) {
-        if (!DecodePng(path, data, size, p)) return false;
-    } else if (IsJpeg(data, size)) {
+    if (IsJpeg(data, size)) {
         if (!DecodeJpeg(path, data, size, p)) return false;
         orientation = ExifOrientation(data, size);
     } else {
         return Fail(path + ": the BMP's embedded image is not a PNG or JPEG");
     }
-    TavrineDisplayProperties props{};
-    TavrineHost_GetDisplayProperties(&props);
-    if (props.formatFlags == TAVRINE_FORMAT_555) {
+    if (is555) {
         StoreIn<true>(p, orientation, image);
     } else {
         StoreIn<false>(p, orientation, image);

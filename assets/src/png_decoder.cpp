@@ -32,6 +32,15 @@ bool Open(const std::string &path, const uint8_t *data, size_t size, Context &ct
     return true;
 }
 
+// Without an alpha channel or tRNS, three channels are enough.
+bool Opaque(spng_ctx *ctx, const spng_ihdr &ihdr) {
+    spng_trns trns{};
+    return (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
+            ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) &&
+           spng_get_trns(ctx, &trns) == SPNG_ECHUNKAVAIL;
+}
+
 }  // namespace
 
 bool IsPng(const uint8_t *data, size_t size) {
@@ -48,41 +57,57 @@ bool PngSize(const std::string &path, const uint8_t *data, size_t size, uint32_t
     return true;
 }
 
-bool DecodePng(const std::string &path, const uint8_t *data, size_t size, Picture &out) {
+bool DecodePng(const std::string &path, const uint8_t *data, size_t size, RowSink &sink) {
     Context ctx;
     spng_ihdr ihdr{};
     if (!Open(path, data, size, ctx, ihdr)) return false;
     if (!WithinCap(path, ihdr.width, ihdr.height)) return false;
     const bool wide = ihdr.bit_depth == 16;
-    // Without an alpha channel or tRNS, three channels are enough.
-    spng_trns trns{};
-    const bool opaque = (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
-                         ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
-                         ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) &&
-                        spng_get_trns(ctx.get(), &trns) == SPNG_ECHUNKAVAIL;
-    const int format = wide ? SPNG_FMT_RGBA16 : opaque ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
-    size_t bytes = 0;
-    int error = spng_decoded_image_size(ctx.get(), format, &bytes);
-    if (error != 0) return Fail(path + ": " + spng_strerror(error));
-    Buffer decoded(bytes);
-    error = spng_decode_image(ctx.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS);
-    if (error != 0) return Fail(path + ": the PNG cannot be decoded: " + spng_strerror(error));
-    out.width = ihdr.width;
-    out.height = ihdr.height;
-    out.channels = format == SPNG_FMT_RGB8 ? 3 : 4;
-    if (!wide) {
-        out.rgba = std::move(decoded);
+    const int format = wide                      ? SPNG_FMT_RGBA16
+                       : Opaque(ctx.get(), ihdr) ? SPNG_FMT_RGB8
+                                                 : SPNG_FMT_RGBA8;
+    const unsigned channels = format == SPNG_FMT_RGB8 ? 3 : 4;
+    const size_t width = ihdr.width, samples = width * channels;
+    const size_t rowBytes = wide ? 2 * samples : samples;
+    const auto failed = [&](int error) {
+        return Fail(path + ": the PNG cannot be decoded: " + spng_strerror(error));
+    };
+    // A row of 16-bit samples (host-endian): each keeps its top 8 bits.
+    Buffer narrowed(wide ? samples : 0);
+    const auto narrow = [&](const uint8_t *row) {
+        if (!wide) return row;
+        for (size_t i = 0; i < samples; ++i) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * i, 2);
+            narrowed[i] = uint8_t(v >> 8);
+        }
+        return static_cast<const uint8_t *>(narrowed.data());
+    };
+    if (ihdr.interlace_method != 0) {
+        // The passes fill every row several times over: the picture is decoded whole first.
+        size_t bytes = 0;
+        int error = spng_decoded_image_size(ctx.get(), format, &bytes);
+        if (error != 0) return Fail(path + ": " + spng_strerror(error));
+        Buffer decoded(bytes);
+        error =
+            spng_decode_image(ctx.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS);
+        if (error != 0) return failed(error);
+        if (!sink.Start(ihdr.width, ihdr.height, channels)) return false;
+        for (uint32_t y = 0; y < ihdr.height; ++y)
+            sink.Row(y, narrow(decoded.data() + y * rowBytes));
         return true;
     }
-    // Host-endian 16-bit samples: each keeps its top 8 bits.
-    const size_t samples = size_t(out.width) * out.height * 4;
-    out.rgba.resize(samples);
-    for (size_t i = 0; i < samples; ++i) {
-        uint16_t v;
-        std::memcpy(&v, decoded.data() + 2 * i, 2);
-        out.rgba[i] = uint8_t(v >> 8);
+    // Row by row, as spng_decode_image decodes: until the row that reports the end of the image.
+    int error = spng_decode_image(ctx.get(), nullptr, 0, format,
+                                  SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    if (error != 0) return failed(error);
+    if (!sink.Start(ihdr.width, ihdr.height, channels)) return false;
+    Buffer row(rowBytes);
+    for (uint32_t y = 0; y < ihdr.height && error == 0; ++y) {
+        error = spng_decode_row(ctx.get(), row.data(), row.size());
+        if (error == 0 || error == SPNG_EOI) sink.Row(y, narrow(row.data()));
     }
-    return true;
+    return error == SPNG_EOI ? true : failed(error);
 }
 
 }  // namespace tavrine_assets

@@ -218,6 +218,21 @@ TEST(AssetImages, RefusesWhatItCannotDecodeAndSaysWhy) {
     const Bytes png = ReadFileBytes(DataPath("pil_rgb8.png"));
     const TempFile hugePng(PngClaiming(100000, 100000)), hugeJpeg(jpeg);
     const TempFile cutPng(Bytes(png.begin(), png.begin() + ptrdiff_t(png.size() / 2)));
+    // The last byte of the image data changed: found (by the chunk's CRC, or zlib's checksum)
+    // only once every row has been decoded.
+    Bytes late = png;
+    for (size_t i = 8; i + 8 <= late.size();) {
+        const size_t length = size_t(late[i]) << 24 | size_t(late[i + 1]) << 16 |
+                              size_t(late[i + 2]) << 8 | late[i + 3];
+        if (std::memcmp(&late[i + 4], "IDAT", 4) == 0 && length > 0 &&
+            i + 8 + length <= late.size()) {
+            late[i + 8 + length - 1] ^= 0x55;
+            break;
+        }
+        i += 12 + length;
+    }
+    ASSERT_NE(late, png);
+    const TempFile damagedPng(late);
     const TempFile text(Bytes{'h', 'e', 'l', 'l', 'o'});
     const TempFile empty(Bytes{});
     const std::string dir = testing::TempDir();
@@ -233,6 +248,7 @@ TEST(AssetImages, RefusesWhatItCannotDecodeAndSaysWhy) {
         {hugePng.path(), "100000x100000 is more pixels than the cap"},
         {hugeJpeg.path(), "65000x65000 is more pixels than the cap"},
         {cutPng.path(), "the PNG cannot be decoded"},
+        {damagedPng.path(), "the PNG cannot be decoded"},
         {DataPath("im_cmyk.jpg"), "the JPEG cannot be decoded"},
     };
     for (const auto &c : cases) {
@@ -272,10 +288,12 @@ TEST(AssetImages, TheCallerSetsThePixelCap) {
     EXPECT_EQ(TavrineAssets_LoadImage(file.c_str(), &image), 1);
 }
 
-// Every prefix of a PNG and a JPEG: decoded or refused, never read past (the sanitizer build
-// checks), and a refusal leaves the image as it was.
+// Every prefix of PNGs and a JPEG: decoded or refused, never read past (the sanitizer build
+// checks), and a refusal leaves the image as it was, also where the PNG's rows are decoded one
+// by one and the damage comes after some of them (not interlaced, of 8 and 16 bits a sample).
 TEST(AssetImages, FilesCutAtEveryLengthAreDecodedOrRefused) {
-    for (const char *name : {"im_rgba8_interlaced.png", "pil_progressive.jpg"}) {
+    for (const char *name :
+         {"im_rgba8_interlaced.png", "pil_rgb8.png", "im_rgba16.png", "pil_progressive.jpg"}) {
         const Bytes whole = ReadFileBytes(DataPath(name));
         for (size_t cut = 0; cut < whole.size(); cut += 7) {
             const TempFile f(Bytes(whole.begin(), whole.begin() + ptrdiff_t(cut)));

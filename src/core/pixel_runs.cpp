@@ -53,6 +53,14 @@ void MaskRow565(uint16_t *first, const uint8_t *coverage, size_t count, const Ma
 void MaskRow555(uint16_t *first, const uint8_t *coverage, size_t count, const MaskColour &colour) {
     run_loops::MaskRow<Format555>(first, coverage, count, colour);
 }
+void MaskRect565(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage, size_t pitch,
+                 size_t count, size_t rows, const MaskColour &colour) {
+    run_loops::MaskRect<Format565>(first, stride, coverage, pitch, count, rows, colour);
+}
+void MaskRect555(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage, size_t pitch,
+                 size_t count, size_t rows, const MaskColour &colour) {
+    run_loops::MaskRect<Format555>(first, stride, coverage, pitch, count, rows, colour);
+}
 void CopyRow(uint16_t *first, const uint16_t *src, size_t count) {
     run_loops::CopyRow(first, src, count);
 }
@@ -124,6 +132,8 @@ constexpr RunKernels kSet = {
     .blendRow555 = BlendRow555,
     .maskRow565 = MaskRow565,
     .maskRow555 = MaskRow555,
+    .maskRect565 = MaskRect565,
+    .maskRect555 = MaskRect555,
     .copyRow = CopyRow,
     .copyRect = CopyRect,
     .keyedCopyRow = KeyedCopyRow,

@@ -73,6 +73,12 @@ struct RunKernels {
                        const MaskColour &colour);
     void (*maskRow555)(uint16_t *first, const uint8_t *coverage, size_t count,
                        const MaskColour &colour);
+    // `rows` rows of `count` pixels, `stride` pixels apart, through a mask whose rows are `pitch`
+    // bytes apart: a glyph in one call.
+    void (*maskRect565)(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage, size_t pitch,
+                        size_t count, size_t rows, const MaskColour &colour);
+    void (*maskRect555)(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage, size_t pitch,
+                        size_t count, size_t rows, const MaskColour &colour);
     void (*copyRow)(uint16_t *first, const uint16_t *src, size_t count);
     void (*copyRect)(uint16_t *first, ptrdiff_t stride, const uint16_t *src, ptrdiff_t srcStride,
                      size_t count, size_t rows);
@@ -205,6 +211,9 @@ inline void BlendRow<Format555>(uint16_t *first, const uint8_t *bgr, size_t coun
 template <class Format>
 void MaskRow(uint16_t *first, const uint8_t *coverage, size_t count, const MaskColour &colour);
 template <class Format>
+void MaskRect(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage, size_t pitch,
+              size_t count, size_t rows, const MaskColour &colour);
+template <class Format>
 void BlendImageRow(uint16_t *first, const uint16_t *src, size_t count, const ImageBlend &blend);
 template <class Format>
 void AlphaImageRow(uint16_t *first, const uint16_t *src, const uint8_t *alpha, size_t count,
@@ -219,6 +228,16 @@ template <>
 inline void MaskRow<Format555>(uint16_t *first, const uint8_t *coverage, size_t count,
                                const MaskColour &colour) {
     g_runKernels.maskRow555(first, coverage, count, colour);
+}
+template <>
+inline void MaskRect<Format565>(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage,
+                                size_t pitch, size_t count, size_t rows, const MaskColour &colour) {
+    g_runKernels.maskRect565(first, stride, coverage, pitch, count, rows, colour);
+}
+template <>
+inline void MaskRect<Format555>(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage,
+                                size_t pitch, size_t count, size_t rows, const MaskColour &colour) {
+    g_runKernels.maskRect555(first, stride, coverage, pitch, count, rows, colour);
 }
 template <>
 inline void BlendImageRow<Format565>(uint16_t *first, const uint16_t *src, size_t count,

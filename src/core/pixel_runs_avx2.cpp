@@ -49,6 +49,16 @@ namespace avx2 {
                                         const MaskColour &colour) {
     run_loops::MaskRow<Format555>(first, coverage, count, colour);
 }
+[[gnu::target("avx2")]] void MaskRect565(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage,
+                                         size_t pitch, size_t count, size_t rows,
+                                         const MaskColour &colour) {
+    run_loops::MaskRect<Format565>(first, stride, coverage, pitch, count, rows, colour);
+}
+[[gnu::target("avx2")]] void MaskRect555(uint16_t *first, ptrdiff_t stride, const uint8_t *coverage,
+                                         size_t pitch, size_t count, size_t rows,
+                                         const MaskColour &colour) {
+    run_loops::MaskRect<Format555>(first, stride, coverage, pitch, count, rows, colour);
+}
 [[gnu::target("avx2")]] void CopyRow(uint16_t *first, const uint16_t *src, size_t count) {
     run_loops::CopyRow(first, src, count);
 }
@@ -119,6 +129,8 @@ constexpr RunKernels kRunKernelsAvx2 = {
     .blendRow555 = avx2::BlendRow555,
     .maskRow565 = avx2::MaskRow565,
     .maskRow555 = avx2::MaskRow555,
+    .maskRect565 = avx2::MaskRect565,
+    .maskRect555 = avx2::MaskRect555,
     .copyRow = avx2::CopyRow,
     .copyRect = avx2::CopyRect,
     .keyedCopyRow = avx2::KeyedCopyRow,

@@ -52,6 +52,16 @@ namespace neon {
                                             const MaskColour &colour) {
     run_loops::MaskRow<Format555>(first, coverage, count, colour);
 }
+[[gnu::target("fpu=neon")]] void MaskRect565(uint16_t *first, ptrdiff_t stride,
+                                             const uint8_t *coverage, size_t pitch, size_t count,
+                                             size_t rows, const MaskColour &colour) {
+    run_loops::MaskRect<Format565>(first, stride, coverage, pitch, count, rows, colour);
+}
+[[gnu::target("fpu=neon")]] void MaskRect555(uint16_t *first, ptrdiff_t stride,
+                                             const uint8_t *coverage, size_t pitch, size_t count,
+                                             size_t rows, const MaskColour &colour) {
+    run_loops::MaskRect<Format555>(first, stride, coverage, pitch, count, rows, colour);
+}
 [[gnu::target("fpu=neon")]] void CopyRow(uint16_t *first, const uint16_t *src, size_t count) {
     run_loops::CopyRow(first, src, count);
 }
@@ -119,6 +129,8 @@ constexpr RunKernels kRunKernelsNeon = {
     .blendRow555 = neon::BlendRow555,
     .maskRow565 = neon::MaskRow565,
     .maskRow555 = neon::MaskRow555,
+    .maskRect565 = neon::MaskRect565,
+    .maskRect555 = neon::MaskRect555,
     .copyRow = neon::CopyRow,
     .copyRect = neon::CopyRect,
     .keyedCopyRow = neon::KeyedCopyRow,

@@ -209,17 +209,95 @@ template <class Format>
     }
 }
 
-// One colour through a coverage mask: the components are taken apart once, the mode's factor
-// and threshold kept in locals, so that nothing is reloaded per pixel.
+// One colour through a coverage mask, N pixels at a time (N known at compile time): the pixels
+// and their coverage are taken into arrays of their own, so that the block is a few vector
+// operations with nothing in memory that the compiler must think the stores could change.
+template <class Format, size_t N>
+[[gnu::always_inline]] inline void CoverBlock(uint16_t (&pixels)[N], const uint8_t (&coverage)[N],
+                                              const MaskColour &colour) {
+    const uint16_t r = colour.r, g = colour.g, b = colour.b, stored = colour.packed;
+    const Coverage mode = colour.mode;
+    for (size_t j = 0; j < N; ++j) {
+        pixels[j] =
+            CoverPixel<Format, uint16_t>(pixels[j], r, g, b, stored, uint16_t(coverage[j]), mode);
+    }
+}
+
+// Two blocks of N / 2 pixels, at `first` and at `first + back`, laid as one of N: the first
+// `count` pixels of a row shorter than N and no shorter than N / 2, the two halves overlapping
+// where count is not N. Both are read before either is written, so an overlapped pixel is laid
+// once, from its old value, and comes out the same in both halves.
+template <class Format, size_t N>
+[[gnu::always_inline]] inline void CoverHalves(uint16_t *first, const uint8_t *coverage,
+                                               size_t back, const MaskColour &colour) {
+    constexpr size_t kHalf = N / 2;
+    uint16_t pixels[N];
+    uint8_t weights[N];
+    std::memcpy(pixels, first, sizeof(uint16_t) * kHalf);
+    std::memcpy(pixels + kHalf, first + back, sizeof(uint16_t) * kHalf);
+    std::memcpy(weights, coverage, kHalf);
+    std::memcpy(weights + kHalf, coverage + back, kHalf);
+    CoverBlock<Format, N>(pixels, weights, colour);
+    std::memcpy(first + back, pixels + kHalf, sizeof(uint16_t) * kHalf);
+    std::memcpy(first, pixels, sizeof(uint16_t) * kHalf);
+}
+
+// Cortex-M has no vector unit to lay blocks with: there a mask row is the plain loop, which is
+// as fast and keeps every program (all of them link the run kernels) a few KiB smaller.
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+inline constexpr bool kMaskRowsInBlocks = false;
+#else
+inline constexpr bool kMaskRowsInBlocks = true;
+#endif
+
+// A row through a coverage mask, in blocks of 16 pixels. The rows of glyphs are mostly shorter
+// than a block, where a vectorised loop would leave every pixel to its scalar tail: so a row of
+// 4 to 16 pixels is one block of two overlapping halves (CoverHalves), and a longer one ends with
+// a block that ends where the row does, read before the blocks before it are written, so that the
+// pixels it shares with them are laid once.
 template <class Format>
 [[gnu::always_inline]] inline void MaskRow(uint16_t *first, const uint8_t *coverage, size_t count,
                                            const MaskColour &colour) {
-    const uint16_t r = colour.r, g = colour.g, b = colour.b, stored = colour.packed;
-    const Coverage mode = colour.mode;
-    for (size_t i = 0; i < count; ++i) {
-        first[i] =
-            CoverPixel<Format, uint16_t>(first[i], r, g, b, stored, uint16_t(coverage[i]), mode);
+    constexpr size_t kBlock = 16;
+    if (!kMaskRowsInBlocks || count < kBlock / 4) {
+        const uint16_t r = colour.r, g = colour.g, b = colour.b, stored = colour.packed;
+        for (size_t i = 0; i < count; ++i) {
+            first[i] = CoverPixel<Format, uint16_t>(first[i], r, g, b, stored,
+                                                    uint16_t(coverage[i]), colour.mode);
+        }
+    } else if (count >= kBlock) {
+        uint16_t last[kBlock];
+        uint8_t lastWeights[kBlock];
+        std::memcpy(last, first + (count - kBlock), sizeof last);
+        std::memcpy(lastWeights, coverage + (count - kBlock), sizeof lastWeights);
+        size_t i = 0;
+        for (; i + kBlock <= count; i += kBlock) {
+            uint16_t pixels[kBlock];
+            uint8_t weights[kBlock];
+            std::memcpy(pixels, first + i, sizeof pixels);
+            std::memcpy(weights, coverage + i, sizeof weights);
+            CoverBlock<Format, kBlock>(pixels, weights, colour);
+            std::memcpy(first + i, pixels, sizeof pixels);
+        }
+        if (i < count) {
+            CoverBlock<Format, kBlock>(last, lastWeights, colour);
+            std::memcpy(first + (count - kBlock), last, sizeof last);
+        }
+    } else if (count >= kBlock / 2) {
+        CoverHalves<Format, kBlock>(first, coverage, count - kBlock / 2, colour);
+    } else {
+        CoverHalves<Format, kBlock / 2>(first, coverage, count - kBlock / 4, colour);
     }
+}
+
+// The rows of a rectangle through a coverage mask (a glyph), each side stepping by its own pitch:
+// one call for all of them.
+template <class Format>
+[[gnu::always_inline]] inline void MaskRect(uint16_t *first, ptrdiff_t stride,
+                                            const uint8_t *coverage, size_t pitch, size_t count,
+                                            size_t rows, const MaskColour &colour) {
+    for (size_t j = 0; j < rows; ++j, first += stride, coverage += pitch)
+        run_loops::MaskRow<Format>(first, coverage, count, colour);
 }
 
 // Image rows: stored as they are, or left out where they hold the colour key.

@@ -371,6 +371,66 @@ TEST(RunKernels, EverySetCopiesRectanglesRowByRow) {
     }
 }
 
+// Masks laid as rectangles: every row width to beyond two blocks (where a row is two halves that
+// overlap, or ends in a block that overlaps the one before it), rows stepping forwards and
+// backwards, a mask pitch wider than the row, and nothing written between or around the rows.
+TEST(RunKernels, EverySetLaysMaskRectanglesAsTheCoverageRuleSays) {
+    std::mt19937 rng(25);
+    constexpr size_t kRows = 3, kPad = 5, kMaskPad = 2, kMargin = 4;
+    for (const RunKernels *set : RunnableSets()) {
+        for (size_t count = 0; count <= 40; ++count) {
+            const size_t stride = count + kPad, pitch = count + kMaskPad;
+            std::vector<uint16_t> before(stride * kRows + 2 * kMargin);
+            std::vector<uint8_t> weights(pitch * kRows);
+            for (uint16_t &p : before)
+                p = uint16_t(rng());
+            for (uint8_t &w : weights) {
+                const uint32_t pick = rng() % 4;
+                w = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(rng());
+            }
+            const uint8_t r = uint8_t(rng()), g = uint8_t(rng()), b = uint8_t(rng());
+            const uint8_t alpha = uint8_t(rng());
+            for (const bool is555 : {false, true}) {
+                for (const bool blended : {false, true}) {
+                    for (const bool upwards : {false, true}) {
+                        const tavrine::Coverage mode =
+                            blended ? tavrine::Coverage{alpha, 256} : tavrine::Coverage{255, 255};
+                        const uint16_t packed = is555 ? tavrine::Format555::Pack(r, g, b)
+                                                      : tavrine::Format565::Pack(r, g, b);
+                        const tavrine::MaskColour colour{r, g, b, packed, mode};
+                        // Mask row j lands on buffer row j, or kRows - 1 - j going upwards.
+                        std::vector<uint16_t> after = before;
+                        uint16_t *top = after.data() + kMargin;
+                        const auto rowOf = [&](size_t j) { return upwards ? kRows - 1 - j : j; };
+                        (is555 ? set->maskRect555 : set->maskRect565)(
+                            top + rowOf(0) * stride,
+                            upwards ? -ptrdiff_t(stride) : ptrdiff_t(stride), weights.data(), pitch,
+                            count, kRows, colour);
+                        size_t wrong = 0;
+                        for (size_t i = 0; i < after.size(); ++i) {
+                            const size_t at = i - kMargin, row = at / stride, x = at % stride;
+                            uint16_t expected = before[i];
+                            if (i >= kMargin && row < kRows && x < count) {
+                                const uint8_t w = weights[rowOf(row) * pitch + x];
+                                expected = is555
+                                               ? Covered<tavrine::Format555>(
+                                                     before[i], r, g, b, packed, w, blended, alpha)
+                                               : Covered<tavrine::Format565>(
+                                                     before[i], r, g, b, packed, w, blended, alpha);
+                            }
+                            wrong += after[i] != expected;
+                        }
+                        EXPECT_EQ(wrong, 0u)
+                            << set->name << (is555 ? " 555" : " 565")
+                            << (blended ? " blended" : " solid") << (upwards ? " upwards" : "")
+                            << ": rows of " << count;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every set's widening kernels: every 16-bit value of both formats into each slot's layouts, and
 // nothing written past the run.
 TEST(RunKernels, EverySetWidensEveryPixelValue) {
