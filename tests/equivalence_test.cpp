@@ -34,11 +34,14 @@ struct Layout {
 // Back to back, padded rows, mirrored either way, rotated either way (and with padded columns),
 // sizes around the run kernels' block length (64 pixels) so wide spans take the block loop and
 // its remainder, and rows longer than the loaders' chunks (512 PCX pixels, 1365 BMP pixels).
+// Columns on a display in rows take their own paths where the rows are a multiple of 512 bytes
+// apart (padded to 1024 bytes here) and where each row starts one pixel before the last (the
+// column is then a run backwards through memory).
 constexpr Layout kLayouts[] = {
-    {37, 23, 2, 74},   {37, 23, 2, 84},  {37, 23, -2, 74},   {37, 23, 2, -74},
-    {37, 23, -2, -74}, {23, 37, -74, 2}, {23, 37, 74, -2},   {300, 5, 2, 600},
-    {300, 5, -2, 600}, {129, 9, 2, 260}, {5, 200, 2, 10},    {9, 130, 260, -2},
-    {1, 1, 2, 2},      {2, 3, -2, -4},   {1400, 2, 2, 2800}, {20, 30, -64, 2},
+    {37, 23, 2, 74},  {37, 23, 2, 84},   {37, 23, -2, 74}, {37, 23, 2, -74},  {37, 23, -2, -74},
+    {23, 37, -74, 2}, {23, 37, 74, -2},  {300, 5, 2, 600}, {300, 5, -2, 600}, {129, 9, 2, 260},
+    {5, 200, 2, 10},  {9, 130, 260, -2}, {1, 1, 2, 2},     {2, 3, -2, -4},    {1400, 2, 2, 2800},
+    {20, 30, -64, 2}, {24, 70, 2, 1024}, {1, 70, 2, -2},
 };
 
 // The set cells of the glyph drawn for each byte, row by row, learned once from the library

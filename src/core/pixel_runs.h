@@ -163,6 +163,13 @@ inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
     g_runKernels.fill(first, count, value);
 }
 
+// Rows this many bytes apart, or a multiple, put the pixels of a column at no more than 8 offsets
+// within a 4 KiB page, and so on no more than 8 sets of a first-level cache (PlanColumn).
+inline constexpr size_t kConflictingRowBytes = 512;
+// Rows: the shortest column whose memory traffic FillStrided shapes. Below it the walk is short
+// anyway, and a plain walk of the column does what FillStrided would.
+inline constexpr size_t kShortestPlannedColumn = 64;
+
 // `count` pixels from `first`, `stride` 16-bit units apart (not 1 or -1: those are FillPixels).
 // `rows` runs of `count` consecutive pixels from `first`, each `pitch` units after the last.
 inline void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count, uint16_t value) {

@@ -120,10 +120,12 @@ struct ColumnPlan {
 };
 
 inline ColumnPlan PlanColumn(size_t strideBytes, size_t count) {
-    constexpr size_t kPage = 4096, kConflicts = 512;  // at most 8 offsets in a page
-    constexpr size_t kLongColumn = 64;                // rows; below that the walk is short anyway
+    constexpr size_t kPage = 4096;
     // A stride of 0 (a display with a zero pitch) puts every pixel in one place: nothing to miss.
-    if (strideBytes == 0 || strideBytes % kConflicts != 0 || count < kLongColumn) return {0, 0};
+    if (strideBytes == 0 || strideBytes % kConflictingRowBytes != 0 ||
+        count < kShortestPlannedColumn) {
+        return {0, 0};
+    }
     const size_t lowest = strideBytes & (~strideBytes + 1);  // its largest power-of-two factor
     const size_t offsets = lowest >= kPage ? 1 : kPage / lowest;
     if (offsets == 8) return {4, 0};

@@ -21,7 +21,8 @@ constexpr PixelKernels MakePixelKernels(PixelWriter writer, PixelReader reader) 
         .readPixel = reader,
         .writeHSpan =
             Clipped && Rows ? &WriteRowSpan<Format, Blend> : &WriteHSpan<Format, Clipped, Blend>,
-        .writeVSpan = &WriteVSpan<Format, Clipped, Blend>,
+        .writeVSpan = Clipped && Rows && !Blend ? &WriteRowColumn<Format>
+                                                : &WriteVSpan<Format, Clipped, Blend>,
     };
 }
 
