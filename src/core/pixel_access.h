@@ -58,12 +58,12 @@ inline BlendColour MakeBlendColour(uint8_t r, uint8_t g, uint8_t b, uint32_t alp
 // Loops over many pixels take 16-bit lanes, which the vectoriser packs 16 to a register; single
 // pixels take 32-bit ones, which keep the scalar code clear of partial-register writes.
 template <class Lane>
-inline Lane BlendComponent(Lane weighted, Lane old, Lane inverseAlpha) {
+[[gnu::always_inline]] inline Lane BlendComponent(Lane weighted, Lane old, Lane inverseAlpha) {
     return Lane(Lane(weighted + old * inverseAlpha) >> 8);  // at most 254
 }
 
 template <class Format, class Lane = uint32_t>
-inline uint16_t BlendPixel(uint16_t old, const BlendColour &c) {
+[[gnu::always_inline]] inline uint16_t BlendPixel(uint16_t old, const BlendColour &c) {
     Lane oldR, oldG, oldB;
     Format::Unpack(old, oldR, oldG, oldB);
     return Format::Pack(BlendComponent<Lane>(c.r, oldR, c.inverseAlpha),
@@ -90,7 +90,7 @@ inline Coverage CoverageOfMode() {
 // (c * alpha + 127) / 255 for c and alpha bytes, in any unsigned lane of 16 bits or more: the
 // sum is at most 65152, where (x + 1 + (x >> 8)) >> 8 is x / 255 exactly and nothing passes 2^16.
 template <class Lane>
-inline Lane CoverageFactor(Lane coverage, Lane alpha) {
+[[gnu::always_inline]] inline Lane CoverageFactor(Lane coverage, Lane alpha) {
     const Lane x = Lane(coverage * alpha + 127);
     return Lane(Lane(x + 1 + (x >> 8)) >> 8);
 }
@@ -98,8 +98,9 @@ inline Lane CoverageFactor(Lane coverage, Lane alpha) {
 // `old` with a new pixel of components (r, g, b), packed as `stored`, laid over it at `coverage`.
 // Written without branches, so that loops over many pixels vectorise.
 template <class Format, class Lane = uint32_t>
-inline uint16_t CoverPixel(uint16_t old, Lane r, Lane g, Lane b, uint16_t stored, Lane coverage,
-                           const Coverage &mode) {
+[[gnu::always_inline]] inline uint16_t CoverPixel(uint16_t old, Lane r, Lane g, Lane b,
+                                                  uint16_t stored, Lane coverage,
+                                                  const Coverage &mode) {
     const Lane f = CoverageFactor<Lane>(coverage, mode.alpha);
     const Lane inverse = Lane(255 - f);
     Lane oldR, oldG, oldB;
@@ -116,7 +117,8 @@ inline uint16_t CoverPixel(uint16_t old, Lane r, Lane g, Lane b, uint16_t stored
 
 // An image pixel over `old` at `coverage`.
 template <class Format, class Lane = uint32_t>
-inline uint16_t CoverWithPixel(uint16_t old, uint16_t pixel, Lane coverage, const Coverage &mode) {
+[[gnu::always_inline]] inline uint16_t CoverWithPixel(uint16_t old, uint16_t pixel, Lane coverage,
+                                                      const Coverage &mode) {
     Lane r, g, b;
     Format::Unpack(pixel, r, g, b);
     return CoverPixel<Format, Lane>(old, r, g, b, pixel, coverage, mode);

@@ -1,7 +1,9 @@
 // The two 16-bit pixel layouts. Each is a traits type so that kernels can be specialised on the
 // format at compile time; the packer and unpacker slot functions are built from the same code.
 // Components are bytes. Pack and Unpack also take them in a wider unsigned type, with the same
-// values, so that loops over many pixels can keep every step in 16-bit vector lanes.
+// values, so that loops over many pixels can keep every step in 16-bit vector lanes. They are
+// always inlined, as are the blends built on them (core/pixel_access.h): at -Os a compiler may
+// otherwise keep them as calls, each pixel's components passed through memory.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +21,14 @@ struct PixelField {
 struct Format565 {
     static constexpr PixelField kRed = {11, 5}, kGreen = {5, 6}, kBlue = {0, 5};
     template <class Component>
-    static constexpr uint16_t Pack(Component r, Component g, Component b) {
+    [[gnu::always_inline]] static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 8 | (g & 0xFCu) << 3 | unsigned(b) >> 3);
     }
     // Fields land at the top of their byte with zero low bits; they are not replicated down, so
     // white comes back as (248, 252, 248) and packing it again gives the same pixel.
     template <class Component>
-    static constexpr void Unpack(uint16_t p, Component &r, Component &g, Component &b) {
+    [[gnu::always_inline]] static constexpr void Unpack(uint16_t p, Component &r, Component &g,
+                                                        Component &b) {
         r = Component((p >> 8) & 0xF8u);
         g = Component((p >> 3) & 0xFCu);
         b = Component((unsigned(p) << 3) & 0xFFu);
@@ -36,11 +39,12 @@ struct Format565 {
 struct Format555 {
     static constexpr PixelField kRed = {10, 5}, kGreen = {5, 5}, kBlue = {0, 5};
     template <class Component>
-    static constexpr uint16_t Pack(Component r, Component g, Component b) {
+    [[gnu::always_inline]] static constexpr uint16_t Pack(Component r, Component g, Component b) {
         return uint16_t((r & 0xF8u) << 7 | (g & 0xF8u) << 2 | unsigned(b) >> 3);
     }
     template <class Component>
-    static constexpr void Unpack(uint16_t p, Component &r, Component &g, Component &b) {
+    [[gnu::always_inline]] static constexpr void Unpack(uint16_t p, Component &r, Component &g,
+                                                        Component &b) {
         r = Component((p >> 7) & 0xF8u);
         g = Component((p >> 2) & 0xF8u);
         b = Component((unsigned(p) << 3) & 0xFFu);
