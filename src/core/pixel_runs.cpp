@@ -17,11 +17,20 @@ namespace tavrine {
 
 namespace baseline {
 
+// Whether this build's baseline has vector lanes for the fill loop to be vectorised into (SSE2,
+// Advanced SIMD on 64-bit ARM, the z13 vector facility, AltiVec); without them (Cortex-M, armhf)
+// the fills store two pixels to a 32-bit word.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__VX__) || defined(__ALTIVEC__)
+constexpr bool kWordFills = false;
+#else
+constexpr bool kWordFills = true;
+#endif
+
 void Fill(uint16_t *first, size_t count, uint16_t value) {
-    run_loops::Fill(first, count, value);
+    run_loops::Fill<kWordFills>(first, count, value);
 }
 void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count, uint16_t value) {
-    run_loops::FillRows(first, pitch, rows, count, value);
+    run_loops::FillRows<kWordFills>(first, pitch, rows, count, value);
 }
 void FillStrided(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value) {
     run_loops::FillStrided(first, stride, count, value);

@@ -52,6 +52,42 @@ template <size_t N>
     }
 }
 
+// Where the set's loops have no vector unit to run in (Cortex-M, armhf without NEON), FillLoop
+// stores a pixel at a time. There two pixels go to each 32-bit store instead: the pixel before a
+// 4-byte boundary and the one after the last word on their own, the words between them in blocks
+// of 8 (16 pixels) with no loop test among them, then one at a time.
+[[gnu::always_inline]] inline void FillWordLoop(uint16_t *first, size_t count, uint16_t value) {
+    if (count == 0) return;
+    if ((reinterpret_cast<uintptr_t>(first) & 2) != 0) {
+        *first++ = value;
+        --count;
+    }
+    if ((count & 1) != 0) first[count - 1] = value;
+    const uint32_t pair = uint32_t(value) * 0x10001u;
+    // memcpy to a pointer the compiler knows to be aligned: single aligned word stores, and no
+    // 16-bit pixel written through a 32-bit type.
+    auto *words = static_cast<unsigned char *>(__builtin_assume_aligned(first, 4));
+    const size_t n = count / 2;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+#pragma GCC unroll 8
+        for (size_t j = 0; j < 8; ++j)
+            std::memcpy(words + 4 * (i + j), &pair, 4);
+    }
+    for (; i < n; ++i)
+        std::memcpy(words + 4 * i, &pair, 4);
+}
+
+// The set's own loop for a fill: FillLoop, or FillWordLoop for sets built without vector lanes.
+template <bool WordStores>
+[[gnu::always_inline]] inline void FillOwn(uint16_t *first, size_t count, uint16_t value) {
+    if constexpr (WordStores) {
+        FillWordLoop(first, count, value);
+    } else {
+        FillLoop(first, count, value);
+    }
+}
+
 // The pixels of a long fill on x86-64, whatever its value: from g_stringStoreFrom pixels on
 // through the processor's string store, else as pairs, 32 bits at a time, through the C library's
 // wmemset, which glibc picks for the processor when it is loaded. Black and white (a pixel whose
@@ -82,9 +118,10 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
 // stores make fastest (g_libraryFillFrom, g_stringStoreFrom), so that every value costs the
 // same. Elsewhere the C library's wmemset is plain C, slower than the loop that the kernel set
 // vectorises, so the loop keeps the values whose two bytes differ, and memset takes the others.
+template <bool WordStores = false>
 [[gnu::always_inline]] inline void Fill(uint16_t *first, size_t count, uint16_t value) {
     if (count < g_libraryFillFrom) {
-        FillLoop(first, count, value);
+        FillOwn<WordStores>(first, count, value);
         return;
     }
 #if defined(__x86_64__)
@@ -93,7 +130,7 @@ inline void FillPairs(uint16_t *first, size_t count, uint16_t value) {
     if ((value >> 8) == (value & 0xFF)) {
         std::memset(first, value & 0xFF, count * sizeof(uint16_t));
     } else {
-        FillLoop(first, count, value);
+        FillOwn<WordStores>(first, count, value);
     }
 #endif
 }
@@ -146,10 +183,11 @@ inline ColumnPlan PlanColumn(size_t strideBytes, size_t count) {
 
 // `rows` fills of `count` pixels, each `pitch` units after the one before: a rectangle whose rows
 // lie in memory, in one call, so that short rows cost their stores and little else.
+template <bool WordStores = false>
 [[gnu::always_inline]] inline void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows,
                                             size_t count, uint16_t value) {
     for (size_t i = 0; i < rows; ++i, first += pitch)
-        Fill(first, count, value);
+        Fill<WordStores>(first, count, value);
 }
 
 // A run whose pixels are `stride` apart: a column, or a row of a display held sideways, shaped as
@@ -418,10 +456,56 @@ template <class CopyOne>
         first[i] = src[i] == key ? first[i] : src[i];
 }
 
-// Each pixel's two bytes exchanged, for panels that take their pixels high byte first.
+// The two bytes of each 16-bit half of `w` exchanged. ARM has one instruction for it from ARMv6
+// on (rev16, Thumb-1 included) that GCC does not make of the shifts and masks, which are what
+// the other processors get (and what vectorises on them).
+[[gnu::always_inline]] inline uint32_t SwapHalfwordBytes(uint32_t w) {
+#if defined(__arm__) && defined(__ARM_ARCH) && __ARM_ARCH >= 6 && \
+    (defined(__GNUC__) || defined(__clang__))
+#if defined(__thumb__) && !defined(__thumb2__)
+    asm("rev16 %0, %1" : "=l"(w) : "l"(w));
+#else
+    asm("rev16 %0, %1" : "=r"(w) : "r"(w));
+#endif
+    return w;
+#else
+    return ((w << 8) & 0xFF00FF00u) | ((w >> 8) & 0x00FF00FFu);
+#endif
+}
+
+// The same on a word in memory, `at` 4-byte aligned: memcpy through a pointer the compiler knows
+// to be aligned makes single aligned word accesses, and no 16-bit pixel is read through a 32-bit
+// type.
+[[gnu::always_inline]] inline void SwapWordBytes(unsigned char *at) {
+    uint32_t w;
+    std::memcpy(&w, __builtin_assume_aligned(at, 4), 4);
+    w = SwapHalfwordBytes(w);
+    std::memcpy(__builtin_assume_aligned(at, 4), &w, 4);
+}
+
+// Each pixel's two bytes exchanged, for panels that take their pixels high byte first. Two
+// pixels at a time, as 32-bit words from a 4-byte boundary on (a pixel before it and one after
+// the last word on their own): exchanging the bytes within each half of a word is the same
+// whichever half holds which pixel, so the order of the processor's bytes does not matter.
 [[gnu::always_inline]] inline void SwapPixelBytes(uint16_t *first, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        first[i] = uint16_t((first[i] >> 8) | (first[i] << 8));
+    if (count == 0) return;
+    if ((reinterpret_cast<uintptr_t>(first) & 2) != 0) {
+        *first = uint16_t((*first >> 8) | (*first << 8));
+        ++first;
+        --count;
+    }
+    if ((count & 1) != 0)
+        first[count - 1] = uint16_t((first[count - 1] >> 8) | (first[count - 1] << 8));
+    auto *words = static_cast<unsigned char *>(__builtin_assume_aligned(first, 4));
+    const size_t n = count / 2;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+#pragma GCC unroll 4
+        for (size_t j = 0; j < 4; ++j)
+            SwapWordBytes(words + 4 * (i + j));
+    }
+    for (; i < n; ++i)
+        SwapWordBytes(words + 4 * i);
 }
 
 // Blended by the mode's factor; with the key on (keyOn all ones), pixels equal to it are left out.

@@ -20,6 +20,7 @@
 #include "core/pixel_access.h"
 #include "core/pixel_format.h"
 #include "core/pixel_runs.h"
+#include "core/run_loops.h"
 #include "platform/linux/processor.h"
 #include "support/fake_framebuffer.h"
 #include "tavrine_host.h"
@@ -238,6 +239,21 @@ TEST(RunKernels, EverySetWritesWhatThePerPixelArithmeticWrites) {
                 CheckSet<tavrine::Format555>(*set, c, "555", alpha, r, g, b, set->blend555,
                                              set->packRow555, set->blendRow555);
             }
+        }
+    }
+}
+
+// The fill by 32-bit words of the sets built without vector lanes (Cortex-M, armhf), which the
+// sets of other processors do not run: checked here on every one, with runs that start and end
+// on either side of a word boundary.
+TEST(RunKernels, TheWordFillStoresEveryPixelOfTheRunAndNoOther) {
+    std::mt19937 rng(32);
+    for (size_t offset = 0; offset < 4; ++offset) {
+        for (size_t count = 0; count < 300; count += count < 64 ? 1 : 1 + count / 8) {
+            RunCase c(rng, offset, count);
+            const uint16_t value = uint16_t(rng());
+            tavrine::run_loops::FillWordLoop(c.fresh(), c.count(), value);
+            c.Check("word fill", [&](size_t) { return value; });
         }
     }
 }
