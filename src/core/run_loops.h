@@ -52,30 +52,43 @@ template <size_t N>
     }
 }
 
-// Where the set's loops have no vector unit to run in (Cortex-M, armhf without NEON), FillLoop
-// stores a pixel at a time. There two pixels go to each 32-bit store instead: the pixel before a
-// 4-byte boundary and the one after the last word on their own, the words between them in blocks
-// of 8 (16 pixels) with no loop test among them, then one at a time.
-[[gnu::always_inline]] inline void FillWordLoop(uint16_t *first, size_t count, uint16_t value) {
+// A run of pixels as 32-bit words from a 4-byte boundary on: `pixel(p)` for the pixel before the
+// boundary and the one after the last whole word, `word(at)` for each word between (`at` 4-byte
+// aligned), Block words to a turn of the loop with no loop test among them, then one at a time.
+// The word functions reach memory by memcpy through a pointer the compiler knows to be aligned:
+// single aligned word accesses, and no 16-bit pixel read or written through a 32-bit type. The
+// GNU spelling of always_inline is the one that applies to a lambda's call operator.
+template <size_t Block, class Pixel, class Word>
+[[gnu::always_inline]] inline void ForEachWord(uint16_t *first, size_t count, Pixel pixel,
+                                               Word word) {
     if (count == 0) return;
     if ((reinterpret_cast<uintptr_t>(first) & 2) != 0) {
-        *first++ = value;
+        pixel(first++);
         --count;
     }
-    if ((count & 1) != 0) first[count - 1] = value;
-    const uint32_t pair = uint32_t(value) * 0x10001u;
-    // memcpy to a pointer the compiler knows to be aligned: single aligned word stores, and no
-    // 16-bit pixel written through a 32-bit type.
+    if ((count & 1) != 0) pixel(first + count - 1);
     auto *words = static_cast<unsigned char *>(__builtin_assume_aligned(first, 4));
     const size_t n = count / 2;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-#pragma GCC unroll 8
-        for (size_t j = 0; j < 8; ++j)
-            std::memcpy(words + 4 * (i + j), &pair, 4);
+    for (; i + Block <= n; i += Block) {
+#pragma GCC unroll 16
+        for (size_t j = 0; j < Block; ++j)
+            word(words + 4 * (i + j));
     }
     for (; i < n; ++i)
-        std::memcpy(words + 4 * i, &pair, 4);
+        word(words + 4 * i);
+}
+
+// Where the set's loops have no vector unit to run in (Cortex-M, armhf without NEON), FillLoop
+// stores a pixel at a time. There two pixels go to each 32-bit store instead, eight words to a
+// turn of the loop.
+[[gnu::always_inline]] inline void FillWordLoop(uint16_t *first, size_t count, uint16_t value) {
+    const uint32_t pair = uint32_t(value) * 0x10001u;
+    ForEachWord<8>(
+        first, count, [value](uint16_t * p) __attribute__((always_inline)) { *p = value; },
+        [pair](unsigned char *at) __attribute__((always_inline)) {
+            std::memcpy(__builtin_assume_aligned(at, 4), &pair, 4);
+        });
 }
 
 // The set's own loop for a fill: FillLoop, or FillWordLoop for sets built without vector lanes.
@@ -473,39 +486,19 @@ template <class CopyOne>
 #endif
 }
 
-// The same on a word in memory, `at` 4-byte aligned: memcpy through a pointer the compiler knows
-// to be aligned makes single aligned word accesses, and no 16-bit pixel is read through a 32-bit
-// type.
-[[gnu::always_inline]] inline void SwapWordBytes(unsigned char *at) {
-    uint32_t w;
-    std::memcpy(&w, __builtin_assume_aligned(at, 4), 4);
-    w = SwapHalfwordBytes(w);
-    std::memcpy(__builtin_assume_aligned(at, 4), &w, 4);
-}
-
-// Each pixel's two bytes exchanged, for panels that take their pixels high byte first. Two
-// pixels at a time, as 32-bit words from a 4-byte boundary on (a pixel before it and one after
-// the last word on their own): exchanging the bytes within each half of a word is the same
-// whichever half holds which pixel, so the order of the processor's bytes does not matter.
+// Each pixel's two bytes exchanged, for panels that take their pixels high byte first, two
+// pixels to a word: exchanging the bytes within each half of a word is the same whichever half
+// holds which pixel, so the order of the processor's bytes does not matter.
 [[gnu::always_inline]] inline void SwapPixelBytes(uint16_t *first, size_t count) {
-    if (count == 0) return;
-    if ((reinterpret_cast<uintptr_t>(first) & 2) != 0) {
-        *first = uint16_t((*first >> 8) | (*first << 8));
-        ++first;
-        --count;
-    }
-    if ((count & 1) != 0)
-        first[count - 1] = uint16_t((first[count - 1] >> 8) | (first[count - 1] << 8));
-    auto *words = static_cast<unsigned char *>(__builtin_assume_aligned(first, 4));
-    const size_t n = count / 2;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-#pragma GCC unroll 4
-        for (size_t j = 0; j < 4; ++j)
-            SwapWordBytes(words + 4 * (i + j));
-    }
-    for (; i < n; ++i)
-        SwapWordBytes(words + 4 * i);
+    ForEachWord<4>(
+        first, count,
+        [](uint16_t * p) __attribute__((always_inline)) { *p = uint16_t((*p >> 8) | (*p << 8)); },
+        [](unsigned char *at) __attribute__((always_inline)) {
+            uint32_t w;
+            std::memcpy(&w, __builtin_assume_aligned(at, 4), 4);
+            w = SwapHalfwordBytes(w);
+            std::memcpy(__builtin_assume_aligned(at, 4), &w, 4);
+        });
 }
 
 // Blended by the mode's factor; with the key on (keyOn all ones), pixels equal to it are left out.
