@@ -60,6 +60,12 @@ using TextWriter = void (*)(uint16_t *surface, const char *text, uint32_t x, uin
 using RowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *bgr,
                            uint32_t count);
 
+// Packed row kernel: the same pixels from `count` colours already packed in the display's format,
+// as the solid modes' row kernel writes the triples that pack to them. The blended modes have
+// none (null): they blend a triple's full components, which the packed colour has lost.
+using PackedRowWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint16_t *pixels,
+                                 uint32_t count);
+
 // Mask kernel: a coverage mask drawn in one colour, each pixel laid at its coverage (CoverPixel),
 // the same pixels as a loop over the mask's rows and columns would write.
 using MaskWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, const uint8_t *mask,
@@ -89,6 +95,7 @@ struct ModeKernels {
     CircleWriter writeCircle;
     TextWriter writeText;
     RowWriter writeRow;
+    PackedRowWriter writePackedRow;
     MaskWriter writeMask;
     RectWriter writeFillRect;
     DiscWriter writeFillCircle;
@@ -150,6 +157,7 @@ extern const ModeTable<CircleWriter> kCircleKernels;
 extern const ModeTable<LineWriter> kLineKernels;
 extern const ModeTable<TextWriter> kTextKernels;
 extern const ModeTable<RowWriter> kRowKernels;
+extern const ModeTable<PackedRowWriter> kPackedRowKernels;
 extern const ModeTable<MaskWriter> kMaskKernels;
 extern const ModeTable<RectWriter> kFillRectKernels;
 extern const ModeTable<DiscWriter> kFillCircleKernels;

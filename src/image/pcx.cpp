@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/mode_kernels.h"
 #include "core/state.h"
@@ -35,31 +36,45 @@ struct Palette {
 };
 
 // Turns the decoded stream into rows: the visible part of each scan line is gathered, a chunk
-// at a time, and handed to the current draw mode's row writer.
+// at a time, and handed to the sink. Where the sink takes packed colours, the palette's colours
+// are packed once for the file and a row is gathered as packed pixels, to be copied as they are;
+// otherwise (the blended modes) as the triples the row writer blends.
+template <bool Packed>
 class Decoder {
   public:
     Decoder(const RowSink &sink, uint32_t bytesPerLine, uint32_t drawWidth, uint32_t drawHeight,
-            const Palette &palette)
+            const Palette &palette, const uint16_t *packed)
         : sink_(sink),
           bytesPerLine_(bytesPerLine),
           drawWidth_(drawWidth),
           drawHeight_(drawHeight),
-          palette_(palette) {}
+          palette_(palette),
+          packed_(packed) {}
 
     // Takes the single-index packets from p on, as long as they land inside the visible part of
     // the line and fit the chunk with room to spare: most packets of a detailed picture. Returns
     // where it stopped. The counters are kept in locals, which the byte stores cannot touch.
     const uint8_t *PutSingles(const uint8_t *p, const uint8_t *end) {
-        uint32_t column = column_, pending = pending_;
+        uint32_t column = column_;
+        const uint32_t pending = pending_;
         const uint32_t stop = std::min(drawWidth_ - 1, column + (kChunk - 1 - pending));
         if (column >= stop) return p;
-        const Palette &palette = palette_;
-        uint8_t *out = gathered_ + 3 * pending;
-        while (p != end && column < stop && (*p & kRunMarker) != kRunMarker) {
-            const uint8_t *colour = palette.bgr[*p++];
-            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
-            out += 3;
-            ++column;
+        if constexpr (Packed) {
+            const uint16_t *colours = packed_;
+            uint16_t *out = gathered_ + pending;
+            while (p != end && column < stop && (*p & kRunMarker) != kRunMarker) {
+                *out++ = colours[*p++];
+                ++column;
+            }
+        } else {
+            const Palette &palette = palette_;
+            uint8_t *out = gathered_ + 3 * pending;
+            while (p != end && column < stop && (*p & kRunMarker) != kRunMarker) {
+                const uint8_t *colour = palette.bgr[*p++];
+                out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+                out += 3;
+                ++column;
+            }
         }
         pending_ = pending + (column - column_);
         column_ = column;
@@ -68,14 +83,18 @@ class Decoder {
 
     // Puts `count` copies of `index` into the stream. False once the last visible line is done.
     bool Put(uint8_t index, uint32_t count) {
-        const uint8_t *colour = palette_.bgr[index];
         while (count != 0) {
             uint32_t step;
             if (column_ < drawWidth_) {
                 step = std::min({count, drawWidth_ - column_, kChunk - pending_});
-                for (uint8_t *out = gathered_ + 3 * pending_, *end = out + 3 * step; out != end;
-                     out += 3) {
-                    out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+                if constexpr (Packed) {
+                    std::fill_n(gathered_ + pending_, step, packed_[index]);
+                } else {
+                    const uint8_t *colour = palette_.bgr[index];
+                    for (uint8_t *out = gathered_ + 3 * pending_, *end = out + 3 * step; out != end;
+                         out += 3) {
+                        out[0] = colour[0], out[1] = colour[1], out[2] = colour[2];
+                    }
                 }
                 pending_ += step;
                 column_ += step;
@@ -96,7 +115,13 @@ class Decoder {
 
     // Draws what has been gathered of the current line (the file's data may end inside one).
     void Flush() {
-        if (pending_ != 0) sink_.Row(column_ - pending_, row_, gathered_, pending_);
+        if (pending_ != 0) {
+            if constexpr (Packed) {
+                sink_.PackedRow(column_ - pending_, row_, gathered_, pending_);
+            } else {
+                sink_.Row(column_ - pending_, row_, gathered_, pending_);
+            }
+        }
         pending_ = 0;
     }
 
@@ -108,19 +133,21 @@ class Decoder {
     uint32_t drawWidth_;
     uint32_t drawHeight_;
     const Palette &palette_;
+    const uint16_t *packed_;  // the palette in the display's format, when Packed
     // Where the next index of the stream goes.
     uint32_t column_ = 0;
     uint32_t row_ = 0;
     // Pixels gathered and not yet drawn: they end just before column_ of row_.
     uint32_t pending_ = 0;
-    uint8_t gathered_[3 * kChunk];
+    std::conditional_t<Packed, uint16_t[kChunk], uint8_t[3 * kChunk]> gathered_;
 };
 
 // Decodes packets until the file's data or the visible lines end. The stream is taken a block at
 // a time and its packets read straight from the block; a run whose index byte is in the next
 // block waits for it. Two top bits set: a run of (code & 0x3F) copies of the next byte; else one
 // index.
-void DecodeStream(FileReader &file, Decoder &decoder) {
+template <bool Packed>
+void DecodeStream(FileReader &file, Decoder<Packed> &decoder) {
     bool runWaiting = false;
     uint32_t waitingCount = 0;
     for (;;) {
@@ -433,10 +460,18 @@ int32_t LoadPcx(FileReader &file, const RowSink &sink) {
     const uint32_t drawHeight = std::min(uint32_t(height), sink.height);
     if (drawWidth == 0 || drawHeight == 0) return 1;
 
-    Decoder decoder(sink, bytesPerLine, drawWidth, drawHeight, palette);
     file.SeekTo(kHeaderBytes);
-    DecodeStream(file, decoder);
-    decoder.Flush();
+    if (sink.TakesPacked()) {
+        uint16_t packed[256];
+        g_state.format->packRow(packed, palette.bgr[0], 256);
+        Decoder<true> decoder(sink, bytesPerLine, drawWidth, drawHeight, palette, packed);
+        DecodeStream(file, decoder);
+        decoder.Flush();
+    } else {
+        Decoder<false> decoder(sink, bytesPerLine, drawWidth, drawHeight, palette, nullptr);
+        DecodeStream(file, decoder);
+        decoder.Flush();
+    }
     return 1;
 }
 

@@ -12,8 +12,18 @@ constexpr ModeTable<RowWriter> kRowKernels =
         return &WriteRow<Format, Clipped, Blend>;
     });
 
+constexpr ModeTable<PackedRowWriter> kPackedRowKernels =
+    MakeModeTable<PackedRowWriter>([]<class Format, bool Clipped, bool Blend>() -> PackedRowWriter {
+        if constexpr (Blend) {
+            return nullptr;
+        } else {
+            return &WritePackedRow<Clipped>;
+        }
+    });
+
 RowSink DisplaySink(uint16_t *surface) {
     return RowSink{g_state.mode->writeRow,
+                   g_state.mode->writePackedRow,
                    surface,
                    g_state.display.width,
                    g_state.display.height,

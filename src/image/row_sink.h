@@ -17,9 +17,10 @@
 namespace tavrine {
 
 struct RowSink {
-    RowWriter write;         // the display's row kernel; null for an image
-    uint16_t *surface;       // the display's surface, or the image's pixels
-    uint32_t width, height;  // the columns and rows that can be seen
+    RowWriter write;              // the display's row kernel; null for an image
+    PackedRowWriter writePacked;  // its kernel for packed colours; null in the blended modes
+    uint16_t *surface;            // the display's surface, or the image's pixels
+    uint32_t width, height;       // the columns and rows that can be seen
     // An image: its pixels' packer, its alpha plane (or null) and its pitch in pixels.
     void (*pack)(uint16_t *first, const uint8_t *bgr, size_t count);
     uint8_t *alpha;
@@ -34,6 +35,23 @@ struct RowSink {
         }
         const size_t at = size_t(y) * pitch + x;
         pack(surface + at, bgr, count);
+        if (alpha != nullptr) std::memset(alpha + at, 0xFF, count);
+    }
+
+    // Whether the sink takes colours already packed in the display's format (PackedRow): an
+    // image does, and the display in the solid modes.
+    bool TakesPacked() const { return write == nullptr || writePacked != nullptr; }
+
+    // `count` opaque pixels packed in the display's format, as Row takes their triples. Only
+    // where TakesPacked().
+    void PackedRow(uint32_t x, uint32_t y, const uint16_t *pixels, uint32_t count) const {
+        if (count == 0) return;
+        if (write != nullptr) {
+            writePacked(surface, x, y, pixels, count);
+            return;
+        }
+        const size_t at = size_t(y) * pitch + x;
+        std::memcpy(surface + at, pixels, size_t(count) * sizeof(uint16_t));
         if (alpha != nullptr) std::memset(alpha + at, 0xFF, count);
     }
 
@@ -62,7 +80,8 @@ struct RowSink {
 RowSink DisplaySink(uint16_t *surface);
 
 inline RowSink ImageSink(const TavrineImage &image) {
-    return RowSink{nullptr,     image.pixels, image.width, image.height, g_state.format->packRow,
+    return RowSink{nullptr,     nullptr,      image.pixels,
+                   image.width, image.height, g_state.format->packRow,
                    image.alpha, image.pitch};
 }
 

@@ -14,6 +14,7 @@ namespace tavrine {
 [[gnu::weak]] extern const ModeTable<LineWriter> kLineKernels;
 [[gnu::weak]] extern const ModeTable<TextWriter> kTextKernels;
 [[gnu::weak]] extern const ModeTable<RowWriter> kRowKernels;
+[[gnu::weak]] extern const ModeTable<PackedRowWriter> kPackedRowKernels;
 [[gnu::weak]] extern const ModeTable<MaskWriter> kMaskKernels;
 [[gnu::weak]] extern const ModeTable<RectWriter> kFillRectKernels;
 [[gnu::weak]] extern const ModeTable<DiscWriter> kFillCircleKernels;
@@ -50,6 +51,7 @@ void InstallMode(uint8_t code) {
     InstallSlot(k.writeCircle, &kCircleKernels, f, mode);
     InstallSlot(k.writeText, &kTextKernels, f, mode);
     InstallSlot(k.writeRow, &kRowKernels, f, mode);
+    InstallSlot(k.writePackedRow, &kPackedRowKernels, f, mode);
     InstallSlot(k.writeMask, &kMaskKernels, f, mode);
     InstallSlot(k.writeFillRect, &kFillRectKernels, f, mode);
     InstallSlot(k.writeFillCircle, &kFillCircleKernels, f, mode);
