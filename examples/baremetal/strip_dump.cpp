@@ -57,17 +57,6 @@ void Draw(uint16_t *s, void *user) {
     frame.scene->Draw(s, frame.number);
 }
 
-void EmitNumber(uint32_t value) {
-    char digits[11];
-    char *p = digits + sizeof digits;
-    *--p = '\0';
-    do {
-        *--p = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    SemihostWrite(p);
-}
-
 }  // namespace
 
 int main() {
@@ -94,7 +83,7 @@ int main() {
         Frame frame{&scene, number};
         const int32_t rows = TavrineStrip_DrawFrame(Draw, &frame, 0);
         SemihostWrite("rows sent: ");
-        EmitNumber(uint32_t(rows));
+        SemihostWriteNumber(uint32_t(rows));
         SemihostWrite("\n");
     }
     const int32_t dump = SemihostOpenForWriting("strip.ppm");

@@ -31,17 +31,6 @@ uint8_t g_mask[16 * 16];
 uint16_t g_image[23 * 13];
 uint16_t g_strip[240 * 16];
 
-void EmitNumber(uint32_t value) {
-    char text[12];
-    char *p = text + sizeof text;
-    *--p = '\0';
-    do {
-        *--p = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    SemihostWrite(p);
-}
-
 template <class Work>
 uint32_t Ticks(Work work) {
     Reg(kSysTickLoad) = 0xFFFFFF;
@@ -59,7 +48,7 @@ void Count(const char *name, Work work) {
     const uint32_t ticks = Ticks(work);
     SemihostWrite(name);
     SemihostWrite(" ");
-    EmitNumber(ticks * g_instructionsPerTick);
+    SemihostWriteNumber(ticks * g_instructionsPerTick);
     SemihostWrite("\n");
 }
 
@@ -98,7 +87,7 @@ int main() {
     if (calibration == 0) return 1;
     g_instructionsPerTick = (200000 + calibration / 2) / calibration;
     SemihostWrite("instructions-per-count ");
-    EmitNumber(g_instructionsPerTick);
+    SemihostWriteNumber(g_instructionsPerTick);
     SemihostWrite("\n");
     Count("ClearScreen-240x320", [&] { Tavrine_ClearScreen(s, 1, 2, 3); });
     Count("HLine-240", [&] { Tavrine_HLine(s, 0, 239, 100, 255, 0, 0); });

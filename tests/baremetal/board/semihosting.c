@@ -22,6 +22,17 @@ void SemihostWrite(const char *text) {
     Call(kSysWrite0, text);
 }
 
+void SemihostWriteNumber(uint32_t value) {
+    char digits[11];
+    char *p = digits + sizeof digits;
+    *--p = '\0';
+    do {
+        *--p = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    SemihostWrite(p);
+}
+
 int32_t SemihostOpenForWriting(const char *path) {
     /* Mode 5 is "wb". */
     const uint32_t block[3] = {(uint32_t)(uintptr_t)path, 5, (uint32_t)strlen(path)};

@@ -13,6 +13,9 @@ extern "C" {
 /* Writes the zero-terminated text to the emulator's standard output. */
 void SemihostWrite(const char *text);
 
+/* Writes `value` in decimal, the way the board programs report counts. */
+void SemihostWriteNumber(uint32_t value);
+
 /* Opens `path` on the host for writing in binary ("wb"); returns the handle, or -1. */
 int32_t SemihostOpenForWriting(const char *path);
 
