@@ -1,5 +1,5 @@
 # The package's component "assets": find_package(Tavrine COMPONENTS assets) defines
-# Tavrine::assets, the image and font library with tavrine_assets.h. libspng, TurboJPEG, FreeType
+# Tavrine::assets, the image and font library with tavrine_assets.h. libpng, TurboJPEG, FreeType
 # and zlib are linked inside the shared library, so an application needs none of them to build
 # against it; a static libtavrine-assets.a leaves them to the application's link, through the
 # pkg-config modules it was built with.
@@ -8,7 +8,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/TavrineAssetsTargets.cmake")
 get_target_property(_tavrine_assets_type Tavrine::assets TYPE)
 if(_tavrine_assets_type STREQUAL "STATIC_LIBRARY")
   find_package(PkgConfig QUIET)
-  foreach(_tavrine_module IN ITEMS SPNG:spng TURBOJPEG:libturbojpeg FREETYPE:freetype2 ZLIB:zlib)
+  foreach(_tavrine_module IN ITEMS PNG:libpng TURBOJPEG:libturbojpeg FREETYPE:freetype2 ZLIB:zlib)
     string(REPLACE ":" ";" _tavrine_module "${_tavrine_module}")
     list(GET _tavrine_module 0 _tavrine_name)
     list(GET _tavrine_module 1 _tavrine_pc)

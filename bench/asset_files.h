@@ -1,5 +1,5 @@
 // The 640 x 480 PNG and JPEG every image decoder of the comparison reads, written on first use
-// into the scratch directory (with libspng and TurboJPEG), and the TrueType font and line of
+// into the scratch directory (with libpng and TurboJPEG), and the TrueType font and line of
 // text every text renderer draws.
 #pragma once
 

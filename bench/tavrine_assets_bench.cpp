@@ -1,7 +1,7 @@
 // tavrine-assets: the 640 x 480 PNG and JPEG decoded into a 5-6-5 (or 5-5-5) image, and the
 // 40-character line of TrueType text drawn onto the display, with the glyph cache cold (the
 // font opened, the line drawn, the font closed) and warm (the font kept open).
-#include <spng.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <unistd.h>
@@ -56,27 +56,39 @@ std::string Write(const char *name, const std::vector<uint8_t> &bytes) {
     return path;
 }
 
+// Encoded with libpng's defaults (every filter tried on each row, zlib's default level): the
+// same bytes libspng's encoder wrote for the earlier runs. libpng reports errors by longjmp, so
+// this frame holds no object with a destructor.
+void EncodePng(const uint8_t *rgb, std::vector<uint8_t> *out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        std::fprintf(stderr, "cannot encode the PNG\n");
+        std::exit(1);
+    }
+    png_set_write_fn(
+        png, out,
+        [](png_structp p, png_bytep bytes, size_t n) {
+            auto *to = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(p));
+            to->insert(to->end(), bytes, bytes + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        png_write_row(png, rgb + size_t(y) * kWidth * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+}
+
 }  // namespace
 
 const std::string &AssetPngFile() {
     static const std::string path = [] {
         const std::vector<uint8_t> rgb = Picture();
-        spng_ctx *ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-        spng_ihdr ihdr = {kWidth, kHeight, 8, SPNG_COLOR_TYPE_TRUECOLOR, 0, 0, 0};
-        spng_set_ihdr(ctx, &ihdr);
-        int error =
-            spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-        size_t size = 0;
-        void *png = error == 0 ? spng_get_png_buffer(ctx, &size, &error) : nullptr;
-        spng_ctx_free(ctx);
-        if (png == nullptr) {
-            std::fprintf(stderr, "cannot encode the PNG: %s\n", spng_strerror(error));
-            std::exit(1);
-        }
-        const std::vector<uint8_t> bytes(static_cast<uint8_t *>(png),
-                                         static_cast<uint8_t *>(png) + size);
-        std::free(png);
+        std::vector<uint8_t> bytes;
+        EncodePng(rgb.data(), &bytes);
         return Write("image.png", bytes);
     }();
     return path;

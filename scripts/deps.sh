@@ -8,12 +8,12 @@ set -euo pipefail
 # function names and lines into their reports. libsdl2-dev: the window; xvfb, x11-apps (xwd) and
 # imagemagick: the window's tests. help2man makes the tools' manual pages, man-db reads them in
 # their test. debhelper, dpkg-dev, fakeroot and lintian: the Debian packages. libdrm-dev: the
-# kernel's DRM headers, which Debian ships there (nothing of libdrm is linked). libspng-dev,
-# libturbojpeg0-dev, libfreetype-dev and zlib1g-dev: the companion tavrine-assets;
+# kernel's DRM headers, which Debian ships there (nothing of libdrm is linked). libpng-dev (also
+# the tools'), libturbojpeg0-dev, libfreetype-dev and zlib1g-dev: the companion tavrine-assets;
 # fonts-dejavu-core the TrueType font its tests draw with.
 packages=(cmake make g++ clang clang-format libclang-rt-dev llvm pkg-config python3 libgtest-dev
   libbenchmark-dev libpng-dev libdrm-dev libsdl2-dev xvfb x11-apps imagemagick help2man man-db
-  debhelper dpkg-dev fakeroot lintian libspng-dev libturbojpeg0-dev libfreetype-dev zlib1g-dev
+  debhelper dpkg-dev fakeroot lintian libturbojpeg0-dev libfreetype-dev zlib1g-dev
   fonts-dejavu-core)
 if [ "${1:-}" = --only ]; then
   shift

@@ -1,6 +1,6 @@
 /*
  * tavrine-assets: PNG and JPEG images and fonts from files for Tavrine, decoded by the libraries
- * made for each format (libspng, libjpeg-turbo, FreeType).
+ * made for each format (libpng, libjpeg-turbo, FreeType).
  *
  * Images are decoded into the caller's TavrineImage (tavrine.h), packed in the display's pixel
  * format exactly as the library packs a colour (each component's top 5 or 6 bits):

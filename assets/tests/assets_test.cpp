@@ -187,21 +187,26 @@ TEST(AssetImages, AnImageSmallerThanThePictureGetsItsTopLeftCorner) {
     }
 }
 
-// A PNG's header chunk claiming the given size, with a correct CRC, and nothing after it.
-Bytes PngClaiming(uint32_t width, uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {width, height})
-        png.insert(png.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-    png.insert(png.end(), {8, 6, 0, 0, 0});
+// The CRC a PNG chunk carries, over its type and data at bytes [from, to), big-endian into `at`.
+void PutCrc(Bytes &png, size_t from, size_t to, size_t at) {
     uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 12; i < png.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         crc ^= png[i];
         for (int k = 0; k < 8; ++k)
             crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     crc = ~crc;
-    png.insert(png.end(),
-               {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    for (int k = 0; k < 4; ++k)
+        png[at + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
+}
+
+// A PNG's header chunk claiming the given size, with a correct CRC, and nothing after it.
+Bytes PngClaiming(uint32_t width, uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height})
+        png.insert(png.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    png.insert(png.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    PutCrc(png, 12, 29, 29);
     return png;
 }
 
@@ -219,20 +224,35 @@ TEST(AssetImages, RefusesWhatItCannotDecodeAndSaysWhy) {
     const TempFile hugePng(PngClaiming(100000, 100000)), hugeJpeg(jpeg);
     const TempFile cutPng(Bytes(png.begin(), png.begin() + ptrdiff_t(png.size() / 2)));
     // The last byte of the image data changed: found (by the chunk's CRC, or zlib's checksum)
-    // only once every row has been decoded.
-    Bytes late = png;
+    // only once every row has been decoded. And the same byte, zlib's Adler-32 checksum, moved
+    // into an image data chunk of its own with a right CRC: found by that checksum alone, read
+    // only after the last row.
+    Bytes late = png, checksum;
     for (size_t i = 8; i + 8 <= late.size();) {
         const size_t length = size_t(late[i]) << 24 | size_t(late[i + 1]) << 16 |
                               size_t(late[i + 2]) << 8 | late[i + 3];
-        if (std::memcmp(&late[i + 4], "IDAT", 4) == 0 && length > 0 &&
-            i + 8 + length <= late.size()) {
+        if (std::memcmp(&late[i + 4], "IDAT", 4) == 0 && length > 4 &&
+            i + 12 + length <= late.size()) {
             late[i + 8 + length - 1] ^= 0x55;
+            // ... data[0, length - 4) CRC | 0 0 0 4 IDAT adler CRC ...
+            const size_t end = i + 8 + length - 4;
+            checksum.assign(late.begin(), late.begin() + ptrdiff_t(end));
+            checksum.insert(checksum.end(), {0, 0, 0, 0, 0, 0, 0, 4, 'I', 'D', 'A', 'T'});
+            checksum.insert(checksum.end(), late.begin() + ptrdiff_t(end),
+                            late.begin() + ptrdiff_t(end + 4));
+            checksum.insert(checksum.end(), {0, 0, 0, 0});
+            checksum.insert(checksum.end(), late.begin() + ptrdiff_t(end + 8), late.end());
+            for (int k = 0; k < 4; ++k)
+                checksum[i + size_t(k)] = uint8_t((length - 4) >> (24 - 8 * k));
+            PutCrc(checksum, i + 4, end, end);
+            PutCrc(checksum, end + 8, end + 16, end + 16);
             break;
         }
         i += 12 + length;
     }
     ASSERT_NE(late, png);
-    const TempFile damagedPng(late);
+    ASSERT_EQ(checksum.size(), late.size() + 12);
+    const TempFile damagedPng(late), badChecksumPng(checksum);
     const TempFile text(Bytes{'h', 'e', 'l', 'l', 'o'});
     const TempFile empty(Bytes{});
     const std::string dir = testing::TempDir();
@@ -249,6 +269,7 @@ TEST(AssetImages, RefusesWhatItCannotDecodeAndSaysWhy) {
         {hugeJpeg.path(), "65000x65000 is more pixels than the cap"},
         {cutPng.path(), "the PNG cannot be decoded"},
         {damagedPng.path(), "the PNG cannot be decoded"},
+        {badChecksumPng.path(), "the PNG cannot be decoded"},
         {DataPath("im_cmyk.jpg"), "the JPEG cannot be decoded"},
     };
     for (const auto &c : cases) {
