@@ -40,26 +40,29 @@ void Warning(png_structp, png_const_charp) {}
 // errors): a zlib stream whose checksum does not match, data beyond the rows, a tRNS chunk that
 // does not fit the picture. Only the chunks the pixels need are kept (PLTE, tRNS); the others
 // are skipped (one whose CRC is wrong is dropped, as any ancillary chunk is), so that nothing
-// but the rows is allocated for a file's metadata.
-png_structp NewReader(Source *source) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, Trouble, Warning);
-    if (png == nullptr) return nullptr;
-    png_set_read_fn(png, source, ReadSource);
-    png_set_benign_errors(png, 0);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+// but the rows is allocated for a file's metadata. False, with the reason, when out of memory.
+bool NewReader(Source *source, png_structp *png, png_infop *info) {
+    PngTrouble *trouble = source->trouble;
+    trouble->headerRead = false;
+    trouble->why[0] = '\0';
+    *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, Trouble, Warning);
+    *info = *png == nullptr ? nullptr : png_create_info_struct(*png);
+    if (*info == nullptr) {
+        png_destroy_read_struct(png, nullptr, nullptr);
+        std::snprintf(trouble->why, sizeof trouble->why, "out of memory for the PNG decoder");
+        return false;
+    }
+    png_set_read_fn(*png, source, ReadSource);
+    png_set_benign_errors(*png, 0);
+    png_set_keep_unknown_chunks(*png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     // Every size the format allows is read; the caller's cap decides what is decoded.
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    return png;
+    png_set_user_limits(*png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    return true;
 }
 
 // A header read and checked sets the width, which is never 0.
 bool HeaderRead(png_structp png, png_infop info) {
     return png_get_image_width(png, info) != 0;
-}
-
-void Start(PngTrouble *trouble) {
-    trouble->headerRead = false;
-    trouble->why[0] = '\0';
 }
 
 // The header and the chunks before the image data, then the rows. Returns false when the target
@@ -106,16 +109,11 @@ bool Decode(png_structp png, png_infop info, const PngRowTarget *target) {
 
 bool PngReadSize(const uint8_t *data, size_t size, uint32_t *width, uint32_t *height,
                  PngTrouble *trouble) {
-    Start(trouble);
     // Cut to the header, the reader stops at the chunk after it, having checked the header.
     Source source = {data, size < kHeaderBytes ? size : kHeaderBytes, trouble};
-    png_structp png = NewReader(&source);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(trouble->why, sizeof trouble->why, "out of memory for the PNG decoder");
-        return false;
-    }
+    png_structp png;
+    png_infop info;
+    if (!NewReader(&source, &png, &info)) return false;
     if (setjmp(png_jmpbuf(png)) == 0) png_read_info(png, info);
     const bool read = HeaderRead(png, info);
     if (read) {
@@ -129,15 +127,10 @@ bool PngReadSize(const uint8_t *data, size_t size, uint32_t *width, uint32_t *he
 
 bool PngReadRows(const uint8_t *data, size_t size, const PngRowTarget *target,
                  PngTrouble *trouble) {
-    Start(trouble);
     Source source = {data, size, trouble};
-    png_structp png = NewReader(&source);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(trouble->why, sizeof trouble->why, "out of memory for the PNG decoder");
-        return false;
-    }
+    png_structp png;
+    png_infop info;
+    if (!NewReader(&source, &png, &info)) return false;
     volatile bool done = false;
     if (setjmp(png_jmpbuf(png)) == 0) done = Decode(png, info, target);
     trouble->headerRead = HeaderRead(png, info);
