@@ -31,9 +31,9 @@ struct Rows {
                           uint32_t rows) {
         Rows &self = *static_cast<Rows *>(context);
         self.stopped = true;
-        if (!self.sink.Start(width, height, channels)) return nullptr;
         // No exception may leave through the reader, which would leave libpng's memory behind.
         try {
+            if (!self.sink.Start(width, height, channels)) return nullptr;
             self.buffer.resize(size_t(width) * channels * rows);
         } catch (const std::bad_alloc &) {
             Fail(self.path + ": out of memory for the PNG's rows");
