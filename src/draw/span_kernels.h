@@ -68,9 +68,11 @@ void WriteRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint3
                                                  uint8_t(g), uint8_t(b));
 }
 
+// Out of line even where WriteRowColumn hands a column over to it: inlined there, it would make
+// that kernel save registers on the stack on every call, before it knows which way it goes.
 template <class Format, bool Clipped, bool Blend>
-void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
-                uint32_t b) {
+[[gnu::noinline]] void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
+                                  uint32_t r, uint32_t g, uint32_t b) {
     if (y0 > y1) std::swap(y0, y1);
     if constexpr (Clipped) {
         const ClipBox &c = g_state.clip;
@@ -80,33 +82,19 @@ void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_
                                  uint64_t(y1 - y0) + 1, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
-// WriteVSpan in the clipped solid mode on a display in rows (RowLayout): no index of the display
-// wraps, so a column cut to the clip box is one run from its top end's offset. A column too short
-// for the run kernels to shape its traffic (kShortestPlannedColumn) is stored here, without the
-// general path's run arithmetic and its two further calls: at 1920 x 1080 a column of 16 took
-// 1.4 times a walk through row pointers through WriteVSpan, and 1.1 times here. Where rows a
-// multiple of kConflictingRowBytes apart put a column on few cache sets, the stores' misses evict
-// each other, and WriteVSpan's slower issue of them does better (1280 x 720: 0.65 of the row
-// pointers' walk through it, 1.0 here), so such displays keep it.
+// The stores of WriteRowColumn below: the column x, y0..y1 (either order) cut to the clip box,
+// on a display whose rows are `stride` units apart (neither conflicting nor touching).
 template <class Format>
-void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
-                    uint32_t b) {
-    const ptrdiff_t stride = g_state.display.yPitch >> 1;
-    if ((size_t(stride) * sizeof(uint16_t)) % kConflictingRowBytes == 0) {
-        WriteVSpan<Format, true, false>(surface, x, y0, y1, r, g, b);
-        return;
-    }
+[[gnu::noinline]] void WriteRowColumnStores(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
+                                            uint16_t value, ptrdiff_t stride) {
+    // The clip box is never inverted (left <= right), so two compares need no register for the
+    // difference that the span kernels' one unsigned compare takes.
     const ClipBox &c = g_state.clip;
-    if (x - c.left >= c.right - c.left) return;
+    if (x < c.left || x >= c.right) return;
     uint32_t lo = y0 < y1 ? y0 : y1, hi = y0 < y1 ? y1 : y0;
     if (!CutToClip(lo, hi, c.top, c.bottom)) return;
     uint16_t *p = surface + (int64_t(lo) * stride + x);
     size_t count = size_t(hi - lo) + 1;
-    const uint16_t value = Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b));
-    if (stride == 1 || stride == -1) {
-        FillPixels(stride == 1 ? p : p - (count - 1), count, value);
-        return;
-    }
     if (count >= kShortestPlannedColumn) {
         FillStrided(p, stride, count, value);
         return;
@@ -119,6 +107,28 @@ void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uin
     }
     for (; count != 0; --count, p += stride)
         *p = value;
+}
+
+// WriteVSpan in the clipped solid mode on a display in rows (RowLayout): no index of the display
+// wraps, so a column cut to the clip box is one run from its top end's offset. A column too short
+// for the run kernels to shape its traffic (kShortestPlannedColumn) is stored in place, without
+// the general path's run arithmetic and its two further calls: at 1920 x 1080 a column of 16 took
+// 1.4 times a walk through row pointers through WriteVSpan, and 1.1 times here. Where rows a
+// multiple of kConflictingRowBytes apart put a column on few cache sets, the stores' misses evict
+// each other, and WriteVSpan's slower issue of them does better (1280 x 720: 0.65 of the row
+// pointers' walk through it, 1.0 here), so such displays keep it, and so do those whose rows are
+// one pixel apart (a column is then a run of consecutive pixels).
+template <class Format>
+void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
+                    uint32_t b) {
+    const int32_t stride = g_state.display.yPitch >> 1;
+    if ((uint32_t(stride) * sizeof(uint16_t)) % kConflictingRowBytes == 0 || stride == 1 ||
+        stride == -1) {
+        WriteVSpan<Format, true, false>(surface, x, y0, y1, r, g, b);
+        return;
+    }
+    WriteRowColumnStores<Format>(surface, x, y0, y1,
+                                 Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b)), stride);
 }
 
 }  // namespace tavrine
