@@ -143,54 +143,73 @@ inline constexpr uint32_t kTabulatedDiscRadius = 255;
 // few stores.
 inline constexpr int64_t kShortDiscRow = 64;
 
-// `count` (1 .. kShortDiscRow - 1) pixels from `p`: four at a time, the last four overlapping the
-// ones before where the count is no multiple of four.
-inline void StoreShortRun(uint16_t *p, int64_t count, uint16_t value) {
-    if (count < 4) {
-        for (int64_t k = 0; k < count; ++k)
-            p[k] = value;
-        return;
+// N pixels from `p`, N known at compile time: one or two vector stores.
+template <int64_t N>
+[[gnu::always_inline]] inline void StoreRunBlock(uint16_t *p, uint16_t value) {
+    uint16_t block[N];
+    for (int64_t k = 0; k < N; ++k)
+        block[k] = value;
+    std::memcpy(p, block, sizeof block);
+}
+
+// `count` (1 .. kShortDiscRow - 1) pixels from `p`: two blocks of 32, 16, 8, 4 or 2 pixels, one
+// from each end, overlapping where the count is no power of two. A small disc's rows are all
+// this short, so each is a compare or two and two stores, not a loop.
+[[gnu::always_inline]] inline void StoreShortRun(uint16_t *p, int64_t count, uint16_t value) {
+    if (count >= 16) {
+        if (count >= 32) {
+            StoreRunBlock<32>(p, value);
+            StoreRunBlock<32>(p + count - 32, value);
+        } else {
+            StoreRunBlock<16>(p, value);
+            StoreRunBlock<16>(p + count - 16, value);
+        }
+    } else if (count >= 4) {
+        if (count >= 8) {
+            StoreRunBlock<8>(p, value);
+            StoreRunBlock<8>(p + count - 8, value);
+        } else {
+            StoreRunBlock<4>(p, value);
+            StoreRunBlock<4>(p + count - 4, value);
+        }
+    } else if (count >= 2) {
+        StoreRunBlock<2>(p, value);
+        StoreRunBlock<2>(p + count - 2, value);
+    } else {
+        *p = value;
     }
-    const uint64_t four = uint64_t(value) * 0x0001000100010001u;
-    for (int64_t k = 0; k + 4 <= count; k += 4)
-        std::memcpy(p + k, &four, sizeof four);
-    std::memcpy(p + count - 4, &four, sizeof four);
 }
 
 // The rows of a solid disc of radius <= kTabulatedDiscRadius whose half-widths are `widths`, on a
 // display in rows, cut to `box` (inside the display) and to rows first..last: rows t above and
 // below the centre share their columns, so each pair is cut once and its two rows written
-// together, from offsets a row's pitch times its row, without the general index arithmetic.
+// together, from offsets a row's pitch times its row, without the general index arithmetic. The
+// colour comes packed and everything else by value, so that the loop keeps it all in registers:
+// a disc of radius 4 is a handful of stores, and the call's own work is most of its cost.
 template <class Format>
-void WriteSolidDiscRows(uint16_t *surface, const ShapeBounds &box, int64_t x, int64_t y,
+void WriteSolidDiscRows(uint16_t *surface, const ShapeBounds box, int64_t x, int64_t y,
                         int64_t first, int64_t last, const uint8_t *widths, uint32_t radius,
-                        uint8_t r, uint8_t g, uint8_t b) {
-    WritePolicy<Format, false>::WriteEach(r, g, b, 0, [&]<class Put>(Put put) {
-        const int64_t pitch = g_state.display.yPitch >> 1;
-        const auto write = [&](int64_t row, int64_t a, int64_t count) {
-            uint16_t *p = surface + (row * pitch + a);
-            if constexpr (std::is_same_v<Put, StorePixel>) {
-                if (count >= kShortDiscRow) {
-                    FillPixels(p, size_t(count), put.value);
-                } else {
-                    StoreShortRun(p, count, put.value);
-                }
-                return;
-            }
-            for (int64_t k = 0; k < count; ++k)
-                put(p + k);
-        };
-        // Only the distances from the centre whose rows meet first..last.
-        const int64_t nearest = y < first ? first - y : y > last ? y - last : 0;
-        const int64_t farthest = std::min<int64_t>(std::max(y - first, last - y), radius);
-        for (int64_t t = nearest; t <= farthest; ++t) {
-            int64_t a = x - widths[t], c = x + widths[t];
-            if (!CutSpan(box, a, c)) continue;
-            const int64_t count = c - a + 1;
-            if (y - t >= first) write(y - t, a, count);
-            if (t != 0 && y + t <= last) write(y + t, a, count);
+                        uint16_t value) {
+    const int64_t pitch = g_state.display.yPitch >> 1;
+    const auto write = [ surface, pitch, value ](int64_t row, int64_t a, int64_t count)
+        __attribute__((always_inline)) {
+        uint16_t *p = surface + (row * pitch + a);
+        if (count >= kShortDiscRow) {
+            FillPixels(p, size_t(count), value);
+        } else {
+            StoreShortRun(p, count, value);
         }
-    });
+    };
+    // Only the distances from the centre whose rows meet first..last.
+    const int64_t nearest = y < first ? first - y : y > last ? y - last : 0;
+    const int64_t farthest = std::min<int64_t>(std::max(y - first, last - y), radius);
+    for (int64_t t = nearest; t <= farthest; ++t) {
+        int64_t a = x - widths[t], c = x + widths[t];
+        if (!CutSpan(box, a, c)) continue;
+        const int64_t count = c - a + 1;
+        if (y - t >= first) write(y - t, a, count);
+        if (t != 0 && y + t <= last) write(y + t, a, count);
+    }
 }
 
 // Row t rows from the centre spans the outline's leftmost to rightmost point on that row
@@ -221,8 +240,8 @@ void WriteFillCircle(uint16_t *surface, uint32_t cx, uint32_t cy, uint32_t radiu
         });
         if constexpr (!Blend) {
             if (xStep == 1 && RowLayout()) {
-                WriteSolidDiscRows<Format>(surface, box, x, y, first, last, widths, radius, r, g,
-                                           b);
+                WriteSolidDiscRows<Format>(surface, box, x, y, first, last, widths, radius,
+                                           Format::Pack(r, g, b));
                 return;
             }
         }
