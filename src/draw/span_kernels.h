@@ -83,7 +83,11 @@ template <class Format, bool Clipped, bool Blend>
 }
 
 // The stores of WriteRowColumn below: the column x, y0..y1 (either order) cut to the clip box,
-// on a display whose rows are `stride` units apart (neither conflicting nor touching).
+// on a display whose rows are `stride` units apart (neither conflicting nor touching). A function
+// of its own, reached by a jump with the colour already packed, so that it needs no register the
+// caller does not save: every register saved on the stack is one more store queued behind the
+// column's misses, and its load back waits with them (at 1920 x 1080, columns of 16 took 1.12
+// times the row pointers' walk with five saved, 1.06 with none).
 template <class Format>
 [[gnu::noinline]] void WriteRowColumnStores(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
                                             uint16_t value, ptrdiff_t stride) {
