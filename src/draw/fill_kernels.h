@@ -143,13 +143,15 @@ inline constexpr uint32_t kTabulatedDiscRadius = 255;
 // few stores.
 inline constexpr int64_t kShortDiscRow = 64;
 
-// N pixels from `p`, N known at compile time: one or two vector stores.
+// `count` (N .. 2N) pixels from `p`, N known at compile time: a block of N from each end,
+// overlapping in the middle, each one or two vector stores.
 template <int64_t N>
-[[gnu::always_inline]] inline void StoreRunBlock(uint16_t *p, uint16_t value) {
+[[gnu::always_inline]] inline void StoreRunEnds(uint16_t *p, int64_t count, uint16_t value) {
     uint16_t block[N];
     for (int64_t k = 0; k < N; ++k)
         block[k] = value;
     std::memcpy(p, block, sizeof block);
+    std::memcpy(p + count - N, block, sizeof block);
 }
 
 // `count` (1 .. kShortDiscRow - 1) pixels from `p`: two blocks of 32, 16, 8, 4 or 2 pixels, one
@@ -158,23 +160,18 @@ template <int64_t N>
 [[gnu::always_inline]] inline void StoreShortRun(uint16_t *p, int64_t count, uint16_t value) {
     if (count >= 16) {
         if (count >= 32) {
-            StoreRunBlock<32>(p, value);
-            StoreRunBlock<32>(p + count - 32, value);
+            StoreRunEnds<32>(p, count, value);
         } else {
-            StoreRunBlock<16>(p, value);
-            StoreRunBlock<16>(p + count - 16, value);
+            StoreRunEnds<16>(p, count, value);
         }
     } else if (count >= 4) {
         if (count >= 8) {
-            StoreRunBlock<8>(p, value);
-            StoreRunBlock<8>(p + count - 8, value);
+            StoreRunEnds<8>(p, count, value);
         } else {
-            StoreRunBlock<4>(p, value);
-            StoreRunBlock<4>(p + count - 4, value);
+            StoreRunEnds<4>(p, count, value);
         }
     } else if (count >= 2) {
-        StoreRunBlock<2>(p, value);
-        StoreRunBlock<2>(p + count - 2, value);
+        StoreRunEnds<2>(p, count, value);
     } else {
         *p = value;
     }
