@@ -140,50 +140,76 @@ constexpr uint8_t HslHue(const Sextant &sextant) {
     return UnitToChannel(WrapHue(sextant.hue * kOneSixthSingle, sextant));
 }
 
+// The saturation bytes, from the largest and smallest channel bytes. A gray (the two equal, black
+// among them) has the saturation 0 in both models: its difference is 0 and Quotient gives 0 / 0
+// as 0.
+//
+// HSV: the largest less the smallest over the largest.
+constexpr uint8_t HsvSaturation(uint32_t max, uint32_t min) {
+    return UnitToChannel(Quotient(max - min, max));
+}
+
+// HSL: the lightness (max + min) / 2 is sum / 512, exact, and below one half exactly when
+// sum < 256. Below, the saturation is delta / sum; from one half up it is delta / ((2 - max) -
+// min), whose divisor is (512 - sum) / 256 exactly. That one is defined as a double division
+// narrowed to single, which is the same as the single division: both operands are floats, and a
+// quotient rounded to 53 bits and then to 24 rounds as if rounded to 24 at once
+// (53 >= 2 * 24 + 2).
+constexpr uint8_t HslSaturation(uint32_t max, uint32_t min) {
+    const uint32_t sum = max + min;
+    const uint32_t divisor = sum < 256 ? sum : 512 - sum;
+    return UnitToChannel(Quotient(max - min, divisor));
+}
+
 // The hue and saturation bytes of RGB -> HSL and RGB -> HSV, by one of two means fixed when the
 // library is built (TAVRINE_COLOUR_TABLES, 1 or 0), never chosen per call: looked up in tables
-// made at compile time by the steps above (fast, but 351 KiB of constant data, more flash than
+// made at compile time by the steps above (fast, but 575 KiB of constant data, more flash than
 // most microcontrollers have), or those steps computed at run time (no table at all). The bytes
 // are the same either way: the tables hold nothing but the steps' results.
 #if !defined(TAVRINE_COLOUR_TABLES)
 #error "TAVRINE_COLOUR_TABLES must be defined to 1 (look the colours up) or 0 (compute them)"
 #endif
 
-// Where the hues of a triple of bytes are: each difference offset by 255 into [0, 510].
+// Where the hues of a triple of bytes are: each difference offset by 255 into [0, 510], red -
+// green choosing a row and green - blue the entry in it. A row has room for 512 entries, one more
+// than it uses, so that finding it is a shift.
 inline constexpr uint32_t kHueDifferences = 511;
+inline constexpr uint32_t kHueRow = 512;
 constexpr uint32_t HueIndex(const RgbBytes &c) {
-    return (c.red - c.green + 255u) * kHueDifferences + (c.green - c.blue + 255u);
+    return (c.red - c.green + 255u) * kHueRow + (c.green - c.blue + 255u);
 }
 
 #if TAVRINE_COLOUR_TABLES
 // What the tables hold: the chains of roundings from the channel bytes to the hue and saturation
 // bytes (quotients, offsets, sixths, wraps and scalings, with conversions between the precisions
 // that cost several times the rest of a call), made once, at compile time, in
-// src/colour/tables.cpp.
+// src/colour/tables.cpp. A call from RGB is then the channels' order and three loads.
 //
 // Both hues depend on the differences red - green and green - blue alone: they give the order of
-// the channels, the largest less the smallest and the middle less the smallest. So each has an
-// entry for every pair of differences that three bytes can have (511 x 511, of which two thirds
-// occur). The HSL hue is the HSV hue or one more, so it is kept as one bit beside it.
+// the channels, the largest less the smallest and the middle less the smallest. So each model has
+// an entry for every pair of differences that three bytes can have (511 x 511, of which two thirds
+// occur). The HSL hue is the HSV hue or one more, but a table of its own costs one load where the
+// HSV hue and a bit beside it would cost two loads and the bit's extraction.
 //
-// Both saturations are the byte of a quotient a / b of whole numbers, a <= b <= 256 (HSV: the
-// largest less the smallest over the largest; HSL: the same over the sum of the largest and
-// smallest or its complement), in rows of 256 entries, one for each b: a row of b + 1 entries
-// would take half the space and a multiplication to find.
-inline constexpr uint32_t kHueEntries = kHueDifferences * kHueDifferences;
-inline constexpr uint32_t kLargestDivisor = 256;
-inline constexpr uint32_t kQuotientEntries = (kLargestDivisor + 1) * 256;
+// Both saturations depend on the largest and the smallest byte alone, and each model needs only
+// the pairs with min <= max: HSL's are at max << 8 | min, HSV's at min << 8 | max, and the
+// diagonal, where both are 0, is shared. So one square of 256 x 256 holds the two.
+inline constexpr uint32_t kHueEntries = kHueDifferences * kHueRow;
+inline constexpr uint32_t kSaturationEntries = 256 * 256;
 
 struct ColourTables {
     uint8_t hsvHue[kHueEntries];
-    uint8_t hslHueAbove[(kHueEntries + 7) / 8];  // HSL hue = HSV hue + bit
-    uint8_t quotient[kQuotientEntries];
+    uint8_t hslHue[kHueEntries];
+    uint8_t saturation[kSaturationEntries];
 };
 extern const ColourTables kColourTables;
 
-// Where the byte of a / b is, for a <= b <= 256 and a <= 255.
-constexpr uint32_t QuotientIndex(uint32_t a, uint32_t b) {
-    return b << 8 | a;
+constexpr uint32_t HslSaturationIndex(uint32_t max, uint32_t min) {
+    return max << 8 | min;
+}
+
+constexpr uint32_t HsvSaturationIndex(uint32_t max, uint32_t min) {
+    return min << 8 | max;
 }
 
 inline uint8_t HsvHueOf(const RgbBytes &c) {
@@ -191,14 +217,15 @@ inline uint8_t HsvHueOf(const RgbBytes &c) {
 }
 
 inline uint8_t HslHueOf(const RgbBytes &c) {
-    const uint32_t index = HueIndex(c);
-    return static_cast<uint8_t>(kColourTables.hsvHue[index] +
-                                ((kColourTables.hslHueAbove[index >> 3] >> (index & 7)) & 1u));
+    return kColourTables.hslHue[HueIndex(c)];
 }
 
-// UnitToChannel(Quotient(a, b)).
-inline uint8_t QuotientToChannel(uint32_t a, uint32_t b) {
-    return kColourTables.quotient[QuotientIndex(a, b)];
+inline uint8_t HsvSaturationOf(const RgbBytes &c) {
+    return kColourTables.saturation[HsvSaturationIndex(c.max, c.min)];
+}
+
+inline uint8_t HslSaturationOf(const RgbBytes &c) {
+    return kColourTables.saturation[HslSaturationIndex(c.max, c.min)];
 }
 #else
 inline uint8_t HsvHueOf(const RgbBytes &c) {
@@ -209,8 +236,12 @@ inline uint8_t HslHueOf(const RgbBytes &c) {
     return HslHue(HueSextant(c));
 }
 
-inline uint8_t QuotientToChannel(uint32_t a, uint32_t b) {
-    return UnitToChannel(Quotient(a, b));
+inline uint8_t HsvSaturationOf(const RgbBytes &c) {
+    return HsvSaturation(c.max, c.min);
+}
+
+inline uint8_t HslSaturationOf(const RgbBytes &c) {
+    return HslSaturation(c.max, c.min);
 }
 #endif
 

@@ -14,8 +14,8 @@ namespace {
 
 using tavrine::colour::ExactUnitToChannel;
 using tavrine::colour::HslHueOf;
+using tavrine::colour::HslSaturationOf;
 using tavrine::colour::kOneSixth;
-using tavrine::colour::QuotientToChannel;
 using tavrine::colour::RgbBytes;
 using tavrine::colour::ToRgbBytes;
 constexpr double kOneThird = 1.0 / 3.0;
@@ -93,19 +93,10 @@ extern "C" {
 void Tavrine_RGB2HSL(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *l) {
     const RgbBytes c = ToRgbBytes(r, g, b);
-    const uint32_t sum = c.max + c.min;  // 256 times max + min
-    const uint32_t delta = c.max - c.min;
-
-    // Lightness (max + min) / 2 is sum / 512, exact, and below one half exactly when sum < 256.
-    // Below, the saturation is delta / sum; from one half up it is delta / ((2 - max) - min),
-    // whose divisor is (512 - sum) / 256 exactly. That one is defined as a double division
-    // narrowed to single, which is the same as the single division: both operands are floats,
-    // and a quotient rounded to 53 bits and then to 24 rounds as if rounded to 24 at once
-    // (53 >= 2 * 24 + 2).
-    const uint32_t divisor = sum < 256 ? sum : 512 - sum;
     *h = HslHueOf(c);
-    *s = QuotientToChannel(delta, divisor);
-    *l = ExactUnitToChannel(sum, 9);
+    *s = HslSaturationOf(c);
+    // The lightness (max + min) / 2 is the unit value (max + min) / 2^9, exact.
+    *l = ExactUnitToChannel(c.max + c.min, 9);
 }
 
 void Tavrine_HSL2RGB(uint32_t h, uint32_t s, uint32_t l, unsigned char *r, unsigned char *g,

@@ -12,7 +12,7 @@ namespace {
 
 using tavrine::colour::ExactUnitToChannel;
 using tavrine::colour::HsvHueOf;
-using tavrine::colour::QuotientToChannel;
+using tavrine::colour::HsvSaturationOf;
 using tavrine::colour::RgbBytes;
 using tavrine::colour::ToRgbBytes;
 
@@ -39,12 +39,11 @@ extern "C" {
 void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsigned char *s,
                      unsigned char *v) {
     const RgbBytes c = ToRgbBytes(r, g, b);
-    const uint32_t delta = c.max - c.min;
 
     // The saturation delta / max is 0 exactly when delta is (a gray, black among them), and so
     // is the hue then (see HueSextant): neither needs a case of its own.
     *h = HsvHueOf(c);
-    *s = QuotientToChannel(delta, c.max);
+    *s = HsvSaturationOf(c);
     *v = ExactUnitToChannel(c.max, 8);
 }
 

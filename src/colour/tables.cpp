@@ -23,17 +23,19 @@ constexpr ColourTables MakeColourTables() {
                            static_cast<uint32_t>(blue - low));
             const uint32_t index = HueIndex(c);
             const Sextant sextant = HueSextant(c);
-            const uint8_t hsv = HsvHue(sextant), hsl = HslHue(sextant);
-            // A constant expression cannot throw: the tables are not built if the HSL hue is
-            // ever other than the HSV hue or one more.
-            if (hsl != hsv && hsl != hsv + 1) throw "the HSL hue is not the HSV hue or one more";
-            t.hsvHue[index] = hsv;
-            if (hsl != hsv) t.hslHueAbove[index >> 3] |= static_cast<uint8_t>(1u << (index & 7));
+            t.hsvHue[index] = HsvHue(sextant);
+            t.hslHue[index] = HslHue(sextant);
         }
     }
-    for (uint32_t b = 0; b <= kLargestDivisor; ++b) {
-        for (uint32_t a = 0; a <= b && a <= 255; ++a)
-            t.quotient[QuotientIndex(a, b)] = UnitToChannel(Quotient(a, b));
+    for (uint32_t max = 0; max <= 255; ++max) {
+        for (uint32_t min = 0; min <= max; ++min) {
+            const uint8_t hsl = HslSaturation(max, min), hsv = HsvSaturation(max, min);
+            // A constant expression cannot throw: the tables are not built if the two models
+            // ever disagree where they share an entry.
+            if (min == max && hsl != hsv) throw "the saturations of a gray differ";
+            t.saturation[HslSaturationIndex(max, min)] = hsl;
+            t.saturation[HsvSaturationIndex(max, min)] = hsv;
+        }
     }
     return t;
 }
