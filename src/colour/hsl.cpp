@@ -106,18 +106,21 @@ void Tavrine_HSL2RGB(uint32_t h, uint32_t s, uint32_t l, unsigned char *r, unsig
 
     // q and p times 2^16, exact: (S + 1) * L below half lightness, (L + S) - L * S from half up,
     // that is 256 l + s l and 256 l + s (256 - l) (one product, its factor chosen, where two
-    // formulas would be a branch on the lightness), and p = 2 L - q (never negative: q is at most
-    // 2 L). A saturation of 0 makes both L, so a gray needs no case of its own: the ramp between
-    // them is flat too.
+    // formulas would be a branch on the lightness), and p = 2 L - q, which is 256 l less the same
+    // product (never negative: the product is at most 256 l). Both are one step from the product
+    // and the lightness, and so is q - p, twice the product, where working them out one from the
+    // other would be a chain. A saturation of 0 makes both L, so a gray needs no case of its own:
+    // the ramp between them is flat too.
     const uint32_t lightFactor = light < 128 ? light : 256 - light;
-    const uint32_t high = (light << 8) + sat * lightFactor;
-    const uint32_t low = (light << 9) - high;
+    const uint32_t spread = sat * lightFactor;
+    const uint32_t high = (light << 8) + spread;
+    const uint32_t low = (light << 8) - spread;
 
     // The ramp, 2^16 times: (q - p) * factor * 6 + p, multiplied left to right in double as
     // defined, then narrowed to single. The power of two changes none of the roundings.
     const HueRamps &place = kHueRamps[h & 0xFFu];
     const double ramp =
-        static_cast<double>(high - low) * place.factor * 6.0 + static_cast<double>(low);
+        static_cast<double>(2 * spread) * place.factor * 6.0 + static_cast<double>(low);
     const float rampSingle = static_cast<float>(ramp);
     const uint32_t rampByte = static_cast<uint32_t>(
         static_cast<int32_t>(static_cast<double>(rampSingle) * kRampToChannel));
