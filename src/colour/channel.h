@@ -172,11 +172,12 @@ constexpr uint8_t HslSaturation(uint32_t max, uint32_t min) {
 
 // Where the hues of a triple of bytes are: each difference offset by 255 into [0, 510], red -
 // green choosing a row and green - blue the entry in it. A row has room for 512 entries, one more
-// than it uses, so that finding it is a shift.
+// than it uses, so that finding it is a shift. The offsets are added after the shift (the same
+// sum in wrap-around arithmetic), where they become a constant of the table's address.
 inline constexpr uint32_t kHueDifferences = 511;
 inline constexpr uint32_t kHueRow = 512;
 constexpr uint32_t HueIndex(const RgbBytes &c) {
-    return (c.red - c.green + 255u) * kHueRow + (c.green - c.blue + 255u);
+    return (c.red - c.green) * kHueRow + (c.green - c.blue) + (255u * kHueRow + 255u);
 }
 
 #if TAVRINE_COLOUR_TABLES
