@@ -41,9 +41,12 @@ void Tavrine_RGB2HSV(uint32_t r, uint32_t g, uint32_t b, unsigned char *h, unsig
     const RgbBytes c = ToRgbBytes(r, g, b);
 
     // The saturation delta / max is 0 exactly when delta is (a gray, black among them), and so
-    // is the hue then (see HueSextant): neither needs a case of its own.
-    *h = HsvHueOf(c);
-    *s = HsvSaturationOf(c);
+    // is the hue then (see HueSextant): neither needs a case of its own. Both are looked up
+    // before either is stored: in the other order GCC keeps a register across the first store
+    // and saves one on the stack for it (a sixth more instructions).
+    const uint8_t hue = HsvHueOf(c), saturation = HsvSaturationOf(c);
+    *h = hue;
+    *s = saturation;
     *v = ExactUnitToChannel(c.max, 8);
 }
 
