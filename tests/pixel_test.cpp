@@ -244,6 +244,17 @@ TEST_F(Addressing, FollowsNegativeAndPaddedPitches) {
         Tavrine_SetPixel(d.surface(), 5, 2, 255, 0, 0);
         EXPECT_TRUE(d.GuardsIntact());
     }
+    {
+        // Bottom-up rows: row y lies y rows before row 0 in memory.
+        GuardedDisplay d(5, 3, TAVRINE_FORMAT_565, 2, -10);
+        ASSERT_TRUE(d.Install());
+        Tavrine_SetPixel(d.surface(), 4, 2, 0, 0, 255);
+        EXPECT_EQ(d.surface()[-2 * 5 + 4], 0x001F);
+        Tavrine_SetPixel(d.surface(), 4, 3, 0, 0, 255);
+        Tavrine_SetPixel(d.surface(), 5, 0, 0, 0, 255);
+        EXPECT_EQ(d.CountNot(0), 1u);
+        EXPECT_TRUE(d.GuardsIntact());
+    }
 }
 
 TEST_F(Startup, NotificationRestoresCheckedSolidAndKeepsAlpha) {

@@ -203,7 +203,7 @@ struct ColourTables {
     uint8_t hslHue[kHueEntries];
     uint8_t saturation[kSaturationEntries];
 };
-extern const ColourTables kColourTables;
+[[gnu::visibility("hidden")]] extern const ColourTables kColourTables;
 
 constexpr uint32_t HslSaturationIndex(uint32_t max, uint32_t min) {
     return max << 8 | min;

@@ -246,8 +246,10 @@ void InstallRunKernels(const RunKernels &set, uint32_t features) {
     g_stringStoreFrom = (features & kFeatureFastStrings) == 0 ? SIZE_MAX
                         : wideLibrary ? std::max(set.stringStoreFrom, kWideStringStoreFrom)
                                       : set.stringStoreFrom;
+    // A set that needs AVX2 has stores as wide as such a library's: its threshold stays.
+    const bool widerLibrary = wideLibrary && (set.needs & kFeatureAvx2) == 0;
     const size_t libraryFrom =
-        wideLibrary ? std::min(set.libraryFillFrom, kWideLibraryFillFrom) : set.libraryFillFrom;
+        widerLibrary ? std::min(set.libraryFillFrom, kWideLibraryFillFrom) : set.libraryFillFrom;
     g_libraryFillFrom = std::min(libraryFrom, g_stringStoreFrom);
 }
 

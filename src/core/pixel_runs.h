@@ -54,7 +54,8 @@ struct RunKernels {
     size_t stringStoreFrom;
     // The length (in pixels) from which a fill goes to the C library rather than the set's own
     // loop, with the same assumption (SIZE_MAX: the loop is as fast as such a library); where the
-    // C library's fills have AVX2, InstallRunKernels lowers it to kWideLibraryFillFrom.
+    // C library's fills have AVX2 and the set's stores do not, InstallRunKernels lowers it to
+    // kWideLibraryFillFrom.
     size_t libraryFillFrom;
     void (*fill)(uint16_t *first, size_t count, uint16_t value);
     void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
@@ -134,13 +135,13 @@ std::string_view FirstUnknownRunKernelName(const char *disabled);
 
 // The set every run goes through. It is the baseline until InstallRunKernels replaces it, which
 // the host does once at load, before anything is drawn, with the processor's features.
-extern RunKernels g_runKernels;
+[[gnu::visibility("hidden")]] extern RunKernels g_runKernels;
 void InstallRunKernels(const RunKernels &set, uint32_t features);
 
 // Where fills go to the string store: the installed set's stringStoreFrom (at least
 // kWideStringStoreFrom where the C library's fills have AVX2) where the processor's string store
 // is fast, else SIZE_MAX.
-extern size_t g_stringStoreFrom;
+[[gnu::visibility("hidden")]] extern size_t g_stringStoreFrom;
 
 // 256 bytes: below, the call to the C library costs more than its AVX2 stores save.
 inline constexpr size_t kWideLibraryFillFrom = 128;
@@ -149,15 +150,16 @@ inline constexpr size_t kWideLibraryFillFrom = 128;
 // reading them first, beats them.
 inline constexpr size_t kWideStringStoreFrom = (size_t(1) << 20) / sizeof(uint16_t);
 // Where fills leave the set's loop: the installed set's libraryFillFrom (at most
-// kWideLibraryFillFrom where the C library's fills have AVX2), and never beyond g_stringStoreFrom.
-extern size_t g_libraryFillFrom;
+// kWideLibraryFillFrom where the C library's fills have AVX2 and the set's do not), and never
+// beyond g_stringStoreFrom.
+[[gnu::visibility("hidden")]] extern size_t g_libraryFillFrom;
 
 // Whether strided fills may shape their memory traffic (PlanColumn in run_loops.h): load from the
 // frame buffer ahead of their stores, and wait for their stores now and then. True for ordinary
 // memory; the host turns it off while the frame buffer is a device's own mapping, whose loads are
 // uncached and whose stores are combined on their way to the device, so that both would cost far
 // more than they save.
-extern bool g_columnPacing;
+[[gnu::visibility("hidden")]] extern bool g_columnPacing;
 
 inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
     g_runKernels.fill(first, count, value);

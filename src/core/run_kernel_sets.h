@@ -22,10 +22,10 @@
 namespace tavrine {
 
 #ifdef TAVRINE_RUN_KERNELS_AVX2
-extern const RunKernels kRunKernelsAvx2;
+[[gnu::visibility("hidden")]] extern const RunKernels kRunKernelsAvx2;
 #endif
 #ifdef TAVRINE_RUN_KERNELS_NEON
-extern const RunKernels kRunKernelsNeon;
+[[gnu::visibility("hidden")]] extern const RunKernels kRunKernelsNeon;
 #endif
 
 }  // namespace tavrine

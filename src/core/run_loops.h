@@ -24,20 +24,22 @@ template <size_t N>
 }
 
 // Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
-// no loop test between them, so the fill keeps up with memset whatever the loop's alignment.
-// Then blocks of 16, and what is left as one more block of 16 that ends where the run does,
-// overlapping the one before (storing a pixel twice changes nothing). Runs of fewer than 16
-// pixels are two blocks of 8, 4 or 2 that overlap the same way: a short span is two stores and a
-// few tests, not a loop.
+// no loop test between them, so the fill keeps up with memset whatever the loop's alignment. The
+// last block ends where the run does, overlapping the one before (storing a pixel twice changes
+// nothing), so that no loop of smaller blocks or test of what is left follows: a row of a small
+// display is a few turns of the loop and one block, about as many instructions as memset takes
+// for it. Runs of 16 to 63 pixels are blocks of 16 the same way, and runs of fewer than 16 two
+// blocks of 8, 4 or 2 that overlap: a short span is two stores and a few tests, not a loop.
 [[gnu::always_inline]] inline void FillLoop(uint16_t *first, size_t count, uint16_t value) {
     constexpr size_t kBlock = 64, kTail = 16;
-    if (count >= kTail) {
-        size_t i = 0;
-        for (; i + kBlock <= count; i += kBlock)
+    if (count >= kBlock) {
+        for (size_t i = 0; i + kBlock < count; i += kBlock)
             FillBlock<kBlock>(first + i, value);
-        for (; i + kTail <= count; i += kTail)
+        FillBlock<kBlock>(first + count - kBlock, value);
+    } else if (count >= kTail) {
+        for (size_t i = 0; i + kTail < count; i += kTail)
             FillBlock<kTail>(first + i, value);
-        if (i < count) FillBlock<kTail>(first + count - kTail, value);
+        FillBlock<kTail>(first + count - kTail, value);
     } else if (count >= 8) {
         FillBlock<8>(first, value);
         FillBlock<8>(first + count - 8, value);

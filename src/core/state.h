@@ -18,8 +18,9 @@ struct DisplayInfo {
 
 using PixelPacker = void (*)(uint16_t *out, uint8_t r, uint8_t g, uint8_t b);
 using PixelUnpacker = void (*)(uint16_t pixel, uint8_t *r, uint8_t *g, uint8_t *b);
-using PixelWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t r, uint8_t g,
-                             uint8_t b);
+// Only the low byte of each component counts, as in the calls.
+using PixelWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
+                             uint32_t b);
 using PixelReader = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t *r, uint8_t *g,
                              uint8_t *b);
 
@@ -78,7 +79,13 @@ struct LibraryState {
 
 // Zero at load except the blend factor, which starts opaque, and the colour key, which starts
 // as magenta (255, 0, 255).
-extern LibraryState g_state;
+//
+// The library's own globals are declared hidden, as they are defined: a declaration of default
+// visibility makes the compiler of a shared library reach the variable through the global offset
+// table, one more load on every call (two instructions where the linker relaxes it, as it does
+// here: a lea, then the load from it). The calls of a pixel or a span are a few dozen instructions,
+// so that is felt.
+[[gnu::visibility("hidden")]] extern LibraryState g_state;
 
 // Fills the record from the display: geometry, pixel format, and the clipped solid mode. Runs on
 // every load notification. Always returns 1.

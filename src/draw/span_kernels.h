@@ -55,17 +55,41 @@ void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_
                                  uint64_t(x1 - x0) + 1, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
+// The span x0..x1 (either order) of row y on a display in rows (RowLayout), cut to the clip box:
+// its first pixel and its length, found without the index arithmetic and checks that other
+// layouts need; false when nothing of it is left.
+[[gnu::always_inline]] inline bool CutRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1,
+                                              uint32_t y, uint16_t *&first, size_t &count) {
+    if (x0 > x1) std::swap(x0, x1);
+    const ClipBox &c = g_state.clip;
+    if (y - c.top >= c.bottom - c.top || !CutToClip(x0, x1, c.left, c.right)) return false;
+    first = surface + (int64_t(y) * (g_state.display.yPitch >> 1) + x0);
+    count = size_t(x1 - x0) + 1;
+    return true;
+}
+
 // WriteHSpan in a clipped mode on a display in rows (RowLayout): the run starts at the left end's
-// offset, found without the index arithmetic and checks that other layouts need.
+// offset (CutRowSpan).
 template <class Format, bool Blend>
 void WriteRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
                   uint32_t b) {
-    if (x0 > x1) std::swap(x0, x1);
-    const ClipBox &c = g_state.clip;
-    if (y - c.top >= c.bottom - c.top || !CutToClip(x0, x1, c.left, c.right)) return;
-    uint16_t *const first = surface + (int64_t(y) * (g_state.display.yPitch >> 1) + x0);
-    WritePolicy<Format, Blend>::WriteConsecutive(first, uint64_t(x1 - x0) + 1, uint8_t(r),
-                                                 uint8_t(g), uint8_t(b));
+    uint16_t *first;
+    size_t count;
+    if constexpr (Blend) {
+        if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
+        WritePolicy<Format, Blend>::WriteConsecutive(first, count, uint8_t(r), uint8_t(g),
+                                                     uint8_t(b));
+    } else {
+        // The colour is packed before anything else, and the empty asm keeps the compiler from
+        // moving that later: with its three components (one of them on the stack) dead before
+        // the clip, the kernel needs no callee-saved register and so no pushes and pops, a
+        // tenth of its instructions. A full-width span on a small display is a few dozen
+        // instructions besides its stores, and on a busy processor its time grows with them.
+        uint16_t value = Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b));
+        asm("" : "+r"(value));
+        if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
+        FillPixels(first, count, value);
+    }
 }
 
 // Out of line even where WriteRowColumn hands a column over to it: inlined there, it would make

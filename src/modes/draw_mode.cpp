@@ -89,7 +89,7 @@ void Tavrine_SetAlpha(uint32_t alpha) {
 
 void Tavrine_SetPixel(uint16_t *surface, uint32_t x, uint32_t y, uint32_t r, uint32_t g,
                       uint32_t b) {
-    g_state.writePixel(surface, x, y, uint8_t(r), uint8_t(g), uint8_t(b));
+    g_state.writePixel(surface, x, y, r, g, b);
 }
 
 void Tavrine_GetPixel(uint16_t *surface, uint32_t x, uint32_t y, unsigned char *r, unsigned char *g,

@@ -31,9 +31,11 @@ template <class Format, bool Rows>
 constexpr std::array<PixelKernels, 4> MakeModes() {
     return {
         MakePixelKernels<Format, false, false, Rows>(WriteDirectSolid<Format>, ReadDirect<Format>),
-        MakePixelKernels<Format, true, false, Rows>(WriteClippedSolid<Format>, ReadClipped<Format>),
+        MakePixelKernels<Format, true, false, Rows>(WriteClippedSolid<Format, Rows>,
+                                                    ReadClipped<Format>),
         MakePixelKernels<Format, false, true, Rows>(WriteDirectBlend<Format>, ReadDirect<Format>),
-        MakePixelKernels<Format, true, true, Rows>(WriteClippedBlend<Format>, ReadClipped<Format>),
+        MakePixelKernels<Format, true, true, Rows>(WriteClippedBlend<Format, Rows>,
+                                                   ReadClipped<Format>),
     };
 }
 

@@ -122,7 +122,10 @@ TEST(RunKernels, TheSetChosenAtLoadIsTheOneTheEnvironmentAsksFor) {
         : wideLibrary ? std::max(expected.stringStoreFrom, tavrine::kWideStringStoreFrom)
                       : expected.stringStoreFrom;
     EXPECT_EQ(tavrine::g_stringStoreFrom, stringStore);
-    const size_t library = wideLibrary
+    // A C library with AVX2 fills takes over from kWideLibraryFillFrom unless the set's own
+    // stores are as wide.
+    const bool widerLibrary = wideLibrary && (expected.needs & tavrine::kFeatureAvx2) == 0;
+    const size_t library = widerLibrary
                                ? std::min(expected.libraryFillFrom, tavrine::kWideLibraryFillFrom)
                                : expected.libraryFillFrom;
     EXPECT_EQ(tavrine::g_libraryFillFrom, std::min(library, stringStore));
@@ -514,13 +517,14 @@ class Threshold {
 // Fills long enough for the C library, from 128 or from 512 pixels, with values whose bytes are
 // alike and not (memset elsewhere; on x86-64 pairs through wmemset, or the string store from
 // every length, from 1024 pixels, or never, whatever the processor's choice), at both alignments
-// of a pair.
+// of a pair; and the same lengths through the set's own loop (the C library never), as the AVX2
+// set fills them.
 TEST(RunKernels, EverySetFillsLongRunsWithEveryValue) {
     constexpr size_t kCounts[] = {127, 128, 129, 511, 512, 513, 1001, 1024, 524288, 600001};
     constexpr uint16_t kValues[] = {0x0000, 0xFFFF, 0x5A5A, 0xCBC5, 0x00FF};
     constexpr size_t kMargin = 8;
     for (const size_t from : {size_t(0), size_t(1024), SIZE_MAX}) {
-        for (const size_t libraryFrom : {size_t(128), size_t(512)}) {
+        for (const size_t libraryFrom : {size_t(128), size_t(512), SIZE_MAX}) {
             const Threshold stringStore(tavrine::g_stringStoreFrom, from);
             const Threshold library(tavrine::g_libraryFillFrom, libraryFrom);
             for (const RunKernels *set : RunnableSets()) {
