@@ -117,9 +117,8 @@ constexpr RunKernels kRunKernelsAvx2 = {
     .stringStoreFrom = kWideStringStoreFrom,
     // Never the C library: glibc kept to SSE2 took 1.6 to 1.8 times the loop's time for fills of
     // 1 to 128 Ki pixels, and glibc's AVX-512 wmemset measured the same as the loop for rows of
-    // 240 to 640 pixels and fills of 1 to 192 Ki pixels (AMD Zen 5, within 4 % either way), while
-    // its call and the tests before its stores are a third of what a row of 240 or 320 pixels
-    // costs on top of the stores.
+    // 240 to 640 pixels and fills of 2 Ki to 375 Ki pixels (AMD Zen 5, within 4 % either way),
+    // while its call and the tests before its stores add 17 instructions to every row.
     .libraryFillFrom = SIZE_MAX,
     .fill = avx2::Fill,
     .fillStrided = avx2::FillStrided,
