@@ -80,13 +80,17 @@ void WriteRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint3
         WritePolicy<Format, Blend>::WriteConsecutive(first, count, uint8_t(r), uint8_t(g),
                                                      uint8_t(b));
     } else {
-        // The colour is packed before anything else, and the empty asm keeps the compiler from
-        // moving that later: with its three components (one of them on the stack) dead before
-        // the clip, the kernel needs no callee-saved register and so no pushes and pops, a
-        // tenth of its instructions. A full-width span on a small display is a few dozen
+        // On x86-64 the colour is packed before anything else, and the empty asm keeps the
+        // compiler from moving that later: with its three components (one of them on the stack)
+        // dead before the clip, the kernel needs no callee-saved register and so no pushes and
+        // pops, a tenth of its instructions. A full-width span on a small display is a few dozen
         // instructions besides its stores, and on a busy processor its time grows with them.
+        // Elsewhere the order is the compiler's: on the Cortex-M0+, with fewer registers, the
+        // same order made a 240-pixel span cost one more step of the instruction counts (40).
         uint16_t value = Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b));
+#if defined(__x86_64__)
         asm("" : "+r"(value));
+#endif
         if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
         FillPixels(first, count, value);
     }
