@@ -23,6 +23,22 @@ template <size_t N>
         first[j] = value;
 }
 
+// A run of at least N pixels as blocks of N, the last ending where the run does. The loop runs
+// at least once and stops on the block's address rather than on a count of them: no test before
+// it and no trip count worked out, a few instructions fewer at the head of a long fill (a run of
+// exactly N pixels is stored twice, which changes nothing). Not for the blocks of 16, whose loop
+// of a turn or two the compiler unrolls better from a count.
+template <size_t N>
+[[gnu::always_inline]] inline void FillBlocks(uint16_t *first, size_t count, uint16_t value) {
+    uint16_t *const last = first + (count - N);
+    uint16_t *p = first;
+    do {
+        FillBlock<N>(p, value);
+        p += N;
+    } while (p < last);
+    FillBlock<N>(last, value);
+}
+
 // Blocks of 64 pixels (128 bytes, two cache lines): the inner loop becomes a few wide stores with
 // no loop test between them, so the fill keeps up with memset whatever the loop's alignment. The
 // last block ends where the run does, overlapping the one before (storing a pixel twice changes
@@ -33,9 +49,7 @@ template <size_t N>
 [[gnu::always_inline]] inline void FillLoop(uint16_t *first, size_t count, uint16_t value) {
     constexpr size_t kBlock = 64, kTail = 16;
     if (count >= kBlock) {
-        for (size_t i = 0; i + kBlock < count; i += kBlock)
-            FillBlock<kBlock>(first + i, value);
-        FillBlock<kBlock>(first + count - kBlock, value);
+        FillBlocks<kBlock>(first, count, value);
     } else if (count >= kTail) {
         for (size_t i = 0; i + kTail < count; i += kTail)
             FillBlock<kTail>(first + i, value);

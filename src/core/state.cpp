@@ -24,6 +24,8 @@ LibraryState g_state = {
     .mode = nullptr,
     .format = nullptr,
     .clip = {},
+    .corners = {1, 1, 0, 0},
+    .rowStep = 0,
     .clipRect = kWholeClipRect,
     .screen = {},
     .onTarget = false,
@@ -76,7 +78,11 @@ void UpdateClip() {
         band ? std::min(g_state.bandBottom, g_state.display.height) : g_state.display.height;
     const uint32_t right = uint32_t(std::min<uint64_t>(uint64_t(r.x1) + 1, g_state.display.width));
     const uint32_t bottom = uint32_t(std::min<uint64_t>(uint64_t(r.y1) + 1, rows));
-    g_state.clip = r.x0 < right && top < bottom ? ClipBox{r.x0, top, right, bottom} : ClipBox{};
+    const bool empty = r.x0 >= right || top >= bottom;
+    g_state.clip = empty ? ClipBox{} : ClipBox{r.x0, top, right, bottom};
+    g_state.corners =
+        empty ? ClipCorners{1, 1, 0, 0} : ClipCorners{r.x0, top, right - 1, bottom - 1};
+    g_state.rowStep = g_state.display.yPitch >> 1;
 }
 
 void SetBand(uint32_t top, uint32_t bottom) {

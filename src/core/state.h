@@ -2,6 +2,7 @@
 // unpacked, written and read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavrine {
@@ -33,6 +34,13 @@ struct ClipBox {
     uint32_t left, top, right, bottom;
 };
 
+// The clip box again, by its corner pixels, inclusive: left <= x <= lastX and top <= y <= lastY.
+// The kernels of spans and columns clip with it by compares against memory alone, with no
+// difference to work out in a register. Empty, it is {1, 1, 0, 0}, which nothing lies within.
+struct ClipCorners {
+    uint32_t left, top, lastX, lastY;
+};
+
 // The clip rectangle the application set, corners inclusive and in order (x0 <= x1, y0 <= y1);
 // the whole coordinate range when none is set. The clip box is this cut to what is drawn on.
 struct ClipRect {
@@ -60,6 +68,11 @@ struct LibraryState {
     // Where the clipped modes may draw: the whole display unless the application narrowed it.
     // Empty, it is all zero, so that one compare of y against `bottom` rejects every pixel.
     ClipBox clip;
+    ClipCorners corners;
+    // Pixels from one to the one below (the display record's yPitch in pixels), at the width of
+    // an address, so that the row kernels multiply by it as it is loaded. Kept in step with the
+    // record, as the clip box is.
+    ptrdiff_t rowStep;
     ClipRect clipRect;
 
     // `display` is the record of what the drawing calls draw on: the display's own, or while
@@ -96,8 +109,8 @@ int LibraryInit();
 // for the new layout.
 void ReadDisplayGeometry();
 
-// Recomputes the clip box from the display record and the clip rectangle; called whenever either
-// changes.
+// Recomputes the clip box (and its corners, and the row step) from the display record and the
+// clip rectangle; called whenever either changes.
 void UpdateClip();
 
 // Limits the display to its rows top <= y < bottom (SetBand(0, UINT32_MAX): all of them), for

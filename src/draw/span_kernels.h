@@ -58,13 +58,18 @@ void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_
 // The span x0..x1 (either order) of row y on a display in rows (RowLayout), cut to the clip box:
 // its first pixel and its length, found without the index arithmetic and checks that other
 // layouts need; false when nothing of it is left.
+// The clip is by the box's corners and the pitch the state's row step, both as they are loaded:
+// compares against memory, and one multiplication, with no difference or shift worked out first
+// (a full-width row of a small display is a few dozen instructions besides its stores).
 [[gnu::always_inline]] inline bool CutRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1,
                                               uint32_t y, uint16_t *&first, size_t &count) {
     if (x0 > x1) std::swap(x0, x1);
-    const ClipBox &c = g_state.clip;
-    if (y - c.top >= c.bottom - c.top || !CutToClip(x0, x1, c.left, c.right)) return false;
-    first = surface + (int64_t(y) * (g_state.display.yPitch >> 1) + x0);
-    count = size_t(x1 - x0) + 1;
+    const ClipCorners &c = g_state.corners;
+    if (y < c.top || y > c.lastY) return false;
+    const uint32_t lo = std::max(x0, c.left), hi = std::min(x1, c.lastX);
+    if (lo > hi) return false;
+    first = surface + (ptrdiff_t(y) * g_state.rowStep + lo);
+    count = size_t(hi - lo) + 1;
     return true;
 }
 
@@ -119,13 +124,12 @@ template <class Format, bool Clipped, bool Blend>
 template <class Format>
 [[gnu::noinline]] void WriteRowColumnStores(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
                                             uint16_t value, ptrdiff_t stride) {
-    // The clip box is never inverted (left <= right), so two compares need no register for the
-    // difference that the span kernels' one unsigned compare takes.
-    const ClipBox &c = g_state.clip;
-    if (x < c.left || x >= c.right) return;
-    uint32_t lo = y0 < y1 ? y0 : y1, hi = y0 < y1 ? y1 : y0;
-    if (!CutToClip(lo, hi, c.top, c.bottom)) return;
-    uint16_t *p = surface + (int64_t(lo) * stride + x);
+    // By the clip box's corners (CutRowSpan), with compares against memory alone.
+    const ClipCorners &c = g_state.corners;
+    if (x < c.left || x > c.lastX) return;
+    const uint32_t lo = std::max(std::min(y0, y1), c.top), hi = std::min(std::max(y0, y1), c.lastY);
+    if (lo > hi) return;
+    uint16_t *p = surface + (ptrdiff_t(lo) * stride + x);
     size_t count = size_t(hi - lo) + 1;
     if (count >= kShortestPlannedColumn) {
         FillStrided(p, stride, count, value);
@@ -153,8 +157,8 @@ template <class Format>
 template <class Format>
 void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
                     uint32_t b) {
-    const int32_t stride = g_state.display.yPitch >> 1;
-    if ((uint32_t(stride) * sizeof(uint16_t)) % kConflictingRowBytes == 0 || stride == 1 ||
+    const ptrdiff_t stride = g_state.rowStep;
+    if ((size_t(stride) * sizeof(uint16_t)) % kConflictingRowBytes == 0 || stride == 1 ||
         stride == -1) {
         WriteVSpan<Format, true, false>(surface, x, y0, y1, r, g, b);
         return;
