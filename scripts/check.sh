@@ -60,8 +60,11 @@ CC=gcc CXX=g++ bash scripts/readme-install-test.sh
 echo "== debian"
 bash scripts/deb-test.sh
 stage clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Without the benchmarks, which no test runs: the clang stage has already built them with the same
+# compiler and warnings, and their sanitized objects were 19 of the stage's 203.
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON
+  stage sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_SANITIZE=ON \
+  -DTAVRINE_BUILD_BENCHMARKS=OFF
 bash scripts/cross-check.sh "$root/cross"
 # The suite's freestanding part on Cortex-M0+, M4F and M33 under qemu-system-arm, against the gcc
 # stage's build of the same program.
