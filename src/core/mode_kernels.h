@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/pixel_format.h"
+#include "core/pixel_runs.h"
 #include "core/state.h"
 #include "tavrine.h"
 
@@ -18,9 +19,8 @@ namespace tavrine {
 
 // Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
 // with the clip (if any) resolved once per span instead of once per pixel. They take the channels
-// as the calls do (only the low byte counts), so that a call is one jump to its kernel.
-using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
-                             uint32_t g, uint32_t b);
+// as the calls do (only the low byte counts), so that a call is one jump to its kernel. (The row
+// span's type, HSpanWriter, is in core/state.h, with the writer's.)
 using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
                              uint32_t g, uint32_t b);
 
@@ -125,6 +125,8 @@ struct FormatKernels {
     void (*packRow)(uint16_t *first, const uint8_t *bgr, size_t count);
     PixelKernels modes[4];
     PixelKernels rowModes[4];
+    // The run kernel set's row span in this format, for the row modes' empty slot.
+    HSpanWriter RunKernels::*rowSpan;
     unsigned index;
 };
 

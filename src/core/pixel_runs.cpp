@@ -9,9 +9,12 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 
+#include "core/mode_kernels.h"
 #include "core/run_kernel_sets.h"
 #include "core/run_loops.h"
+#include "draw/span_kernels.h"
 
 namespace tavrine {
 
@@ -28,6 +31,19 @@ constexpr bool kWordFills = true;
 
 void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill<kWordFills>(first, count, value);
+}
+// The row span with the fill inlined where the fill is the vector loop; the word stores' loop
+// is called instead, so that a microcontroller's library carries it once.
+struct CallFill {
+    void operator()(uint16_t *first, size_t count, uint16_t value) const {
+        Fill(first, count, value);
+    }
+};
+template <class Format>
+void RowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
+             uint32_t b) {
+    WriteSolidRowSpan<Format>(surface, x0, x1, y, r, g, b,
+                              std::conditional_t<kWordFills, CallFill, run_loops::InlineFill<>>{});
 }
 void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count, uint16_t value) {
     run_loops::FillRows<kWordFills>(first, pitch, rows, count, value);
@@ -131,6 +147,8 @@ constexpr RunKernels kSet = {
     .libraryFillFrom = kWideLibraryFillFrom,
 #endif
     .fill = Fill,
+    .rowSpan565 = RowSpan<Format565>,
+    .rowSpan555 = RowSpan<Format555>,
     .fillStrided = FillStrided,
     .fillRows = FillRows,
     .blend565 = Blend565,
@@ -251,6 +269,8 @@ void InstallRunKernels(const RunKernels &set, uint32_t features) {
     const size_t libraryFrom =
         widerLibrary ? std::min(set.libraryFillFrom, kWideLibraryFillFrom) : set.libraryFillFrom;
     g_libraryFillFrom = std::min(libraryFrom, g_stringStoreFrom);
+    // The installed mode's row span may be the set's own: the mode is installed again with it.
+    if (g_state.format != nullptr) InstallMode(g_state.modeCode);
 }
 
 }  // namespace tavrine

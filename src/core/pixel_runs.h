@@ -58,6 +58,10 @@ struct RunKernels {
     // kWideLibraryFillFrom.
     size_t libraryFillFrom;
     void (*fill)(uint16_t *first, size_t count, uint16_t value);
+    // The solid row span of the clipped mode on a display in rows, 5-6-5 and 5-5-5, with the
+    // set's fill inside it (WriteSolidRowSpan in draw/span_kernels.h); the mode setter installs
+    // it for that mode.
+    HSpanWriter rowSpan565, rowSpan555;
     void (*fillStrided)(uint16_t *first, ptrdiff_t stride, size_t count, uint16_t value);
     void (*fillRows)(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count, uint16_t value);
     void (*blend565)(uint16_t *first, size_t count, BlendColour colour);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/run_loops.h"
+#include "draw/span_kernels.h"
 
 namespace tavrine {
 
@@ -14,6 +15,11 @@ namespace neon {
 
 [[gnu::target("fpu=neon")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill(first, count, value);
+}
+template <class Format>
+[[gnu::target("fpu=neon")]] void RowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y,
+                                         uint32_t r, uint32_t g, uint32_t b) {
+    WriteSolidRowSpan<Format>(surface, x0, x1, y, r, g, b, run_loops::InlineFill{});
 }
 [[gnu::target("fpu=neon")]] void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows,
                                           size_t count, uint16_t value) {
@@ -119,6 +125,8 @@ constexpr RunKernels kRunKernelsNeon = {
     .stringStoreFrom = SIZE_MAX,
     .libraryFillFrom = kWideLibraryFillFrom,
     .fill = neon::Fill,
+    .rowSpan565 = neon::RowSpan<Format565>,
+    .rowSpan555 = neon::RowSpan<Format555>,
     .fillStrided = neon::FillStrided,
     .fillRows = neon::FillRows,
     .blend565 = neon::Blend565,

@@ -30,7 +30,12 @@ template <size_t N>
 // of a turn or two the compiler unrolls better from a count.
 template <size_t N>
 [[gnu::always_inline]] inline void FillBlocks(uint16_t *first, size_t count, uint16_t value) {
-    uint16_t *const last = first + (count - N);
+    uint16_t *last = first + (count - N);
+    // The empty asm keeps `last` in its register: inlined into a row span, GCC worked it out again
+    // after the loop from the span's own arithmetic, three instructions more on every row.
+#if defined(__x86_64__)
+    asm("" : "+r"(last));
+#endif
     uint16_t *p = first;
     do {
         FillBlock<N>(p, value);
@@ -163,6 +168,15 @@ template <bool WordStores = false>
     }
 #endif
 }
+
+// Fill as a function object, for the kernels that take their fill as one (WriteSolidRowSpan): a
+// kernel set's row span is then its fill's loop inlined, built for the set's instruction set.
+template <bool WordStores = false>
+struct InlineFill {
+    [[gnu::always_inline]] void operator()(uint16_t *first, size_t count, uint16_t value) const {
+        Fill<WordStores>(first, count, value);
+    }
+};
 
 // How a column of `count` pixels, `strideBytes` apart, shapes its memory traffic: how many rows
 // ahead of its stores it loads, and after how many stores it waits for them all (0: neither).

@@ -16,6 +16,7 @@ LibraryState g_state = {
     .unpackPixel = nullptr,
     .writePixel = nullptr,
     .readPixel = nullptr,
+    .writeHSpan = nullptr,
     .frameStartTick = 0,
     .frameTime = 0,
     .modeCode = 0,

@@ -73,32 +73,44 @@ void WriteHSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_
     return true;
 }
 
-// WriteHSpan in a clipped mode on a display in rows (RowLayout): the run starts at the left end's
-// offset (CutRowSpan).
-template <class Format, bool Blend>
-void WriteRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
-                  uint32_t b) {
+// The solid WriteHSpan in a clipped mode on a display in rows (RowLayout), with `fill` (one of
+// run_loops' fills, as a function object) for its stores. Each run kernel set builds its own
+// kernel from this (RunKernels::rowSpan565 and rowSpan555), the set's fill inlined (or, in the
+// AVX2 set, reached by a direct jump), and the mode setter installs the set's: a full-width row
+// of a small display is then one function from the call to its last store, with no load of the
+// fill's address, second function head or argument shuffle in between.
+template <class Format, class Fill>
+[[gnu::always_inline]] inline void WriteSolidRowSpan(uint16_t *surface, uint32_t x0, uint32_t x1,
+                                                     uint32_t y, uint32_t r, uint32_t g, uint32_t b,
+                                                     Fill fill) {
     uint16_t *first;
     size_t count;
-    if constexpr (Blend) {
-        if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
-        WritePolicy<Format, Blend>::WriteConsecutive(first, count, uint8_t(r), uint8_t(g),
-                                                     uint8_t(b));
-    } else {
-        // On x86-64 the colour is packed before anything else, and the empty asm keeps the
-        // compiler from moving that later: with its three components (one of them on the stack)
-        // dead before the clip, the kernel needs no callee-saved register and so no pushes and
-        // pops, a tenth of its instructions. A full-width span on a small display is a few dozen
-        // instructions besides its stores, and on a busy processor its time grows with them.
-        // Elsewhere the order is the compiler's: on the Cortex-M0+, with fewer registers, the
-        // same order made a 240-pixel span cost one more step of the instruction counts (40).
-        uint16_t value = Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b));
+    // On x86-64 the colour is packed before anything else, and the empty asm keeps the compiler
+    // from moving that later: with its three components (one of them on the stack) dead before
+    // the clip, the kernel needs no callee-saved register and so no pushes and pops, a tenth of
+    // its instructions. A full-width span on a small display is a few dozen instructions besides
+    // its stores, and on a busy processor its time grows with them. Elsewhere the order is the
+    // compiler's: on the Cortex-M0+, with fewer registers, the same order made a 240-pixel span
+    // cost one more step of the instruction counts (40).
+    // (The components as the calls take them: Pack keeps the low byte of r and g by its masks,
+    // and b's is taken here, with no narrowing of each to a byte first.)
+    uint16_t value = Format::Pack(r, g, b & 0xFFu);
 #if defined(__x86_64__)
-        asm("" : "+r"(value));
+    asm("" : "+r"(value));
 #endif
-        if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
-        FillPixels(first, count, value);
-    }
+    if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
+    fill(first, count, value);
+}
+
+// The blended WriteHSpan in a clipped mode on a display in rows (RowLayout): the run starts at
+// the left end's offset (CutRowSpan).
+template <class Format>
+void WriteRowSpanBlend(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
+                       uint32_t g, uint32_t b) {
+    uint16_t *first;
+    size_t count;
+    if (!CutRowSpan(surface, x0, x1, y, first, count)) return;
+    WritePolicy<Format, true>::WriteConsecutive(first, count, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
 // Out of line even where WriteRowColumn hands a column over to it: inlined there, it would make

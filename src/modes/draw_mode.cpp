@@ -45,7 +45,8 @@ void InstallMode(uint8_t code) {
     ModeKernels &k = g_installed;
     k.writePixel = pixels.writePixel;
     k.readPixel = pixels.readPixel;
-    k.writeHSpan = pixels.writeHSpan;
+    // A row span the table leaves empty is the run kernel set's.
+    k.writeHSpan = pixels.writeHSpan != nullptr ? pixels.writeHSpan : g_runKernels.*format.rowSpan;
     k.writeVSpan = pixels.writeVSpan;
     InstallSlot(k.writeLine, &kLineKernels, f, mode);
     InstallSlot(k.writeCircle, &kCircleKernels, f, mode);
@@ -61,6 +62,7 @@ void InstallMode(uint8_t code) {
     InstallSlot(k.writeBlitRotated, &kBlitRotatedKernels, f, mode);
     g_state.writePixel = k.writePixel;
     g_state.readPixel = k.readPixel;
+    g_state.writeHSpan = k.writeHSpan;
     g_state.mode = &k;
     g_state.modeCode = code;
     // The clip box of a band depends on whether the mode is direct.

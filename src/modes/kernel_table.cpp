@@ -12,6 +12,19 @@
 namespace tavrine {
 namespace {
 
+// The row span of one mode on a display laid out in rows: null for the clipped solid mode, whose
+// kernel is the run kernel set's own (RunKernels::rowSpan565, rowSpan555), its fill inside it.
+template <class Format, bool Clipped, bool Blend>
+constexpr HSpanWriter RowSpanKernel() {
+    if constexpr (!Clipped) {
+        return &WriteHSpan<Format, false, Blend>;
+    } else if constexpr (Blend) {
+        return &WriteRowSpanBlend<Format>;
+    } else {
+        return nullptr;
+    }
+}
+
 // One draw mode: its writer and reader, and the spans made from the same pixel code; with Rows,
 // those for a display laid out in rows.
 template <class Format, bool Clipped, bool Blend, bool Rows>
@@ -20,7 +33,7 @@ constexpr PixelKernels MakePixelKernels(PixelWriter writer, PixelReader reader) 
         .writePixel = writer,
         .readPixel = reader,
         .writeHSpan =
-            Clipped && Rows ? &WriteRowSpan<Format, Blend> : &WriteHSpan<Format, Clipped, Blend>,
+            Rows ? RowSpanKernel<Format, Clipped, Blend>() : &WriteHSpan<Format, Clipped, Blend>,
         .writeVSpan = Clipped && Rows && !Blend ? &WriteRowColumn<Format>
                                                 : &WriteVSpan<Format, Clipped, Blend>,
     };
@@ -40,7 +53,8 @@ constexpr std::array<PixelKernels, 4> MakeModes() {
 }
 
 template <class Format>
-constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack, unsigned index) {
+constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack,
+                                          HSpanWriter RunKernels::*rowSpan, unsigned index) {
     constexpr std::array<PixelKernels, 4> modes = MakeModes<Format, false>();
     constexpr std::array<PixelKernels, 4> rowModes = MakeModes<Format, true>();
     return FormatKernels{
@@ -49,12 +63,15 @@ constexpr FormatKernels MakeFormatKernels(PixelPacker pack, PixelUnpacker unpack
         .packRow = &PackRow<Format>,
         .modes = {modes[0], modes[1], modes[2], modes[3]},
         .rowModes = {rowModes[0], rowModes[1], rowModes[2], rowModes[3]},
+        .rowSpan = rowSpan,
         .index = index,
     };
 }
 
-constexpr FormatKernels kKernels565 = MakeFormatKernels<Format565>(Pack565, Unpack565, 0);
-constexpr FormatKernels kKernels555 = MakeFormatKernels<Format555>(Pack555, Unpack555, 1);
+constexpr FormatKernels kKernels565 =
+    MakeFormatKernels<Format565>(Pack565, Unpack565, &RunKernels::rowSpan565, 0);
+constexpr FormatKernels kKernels555 =
+    MakeFormatKernels<Format555>(Pack555, Unpack555, &RunKernels::rowSpan555, 1);
 
 }  // namespace
 

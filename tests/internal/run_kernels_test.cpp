@@ -21,8 +21,11 @@
 #include "core/pixel_format.h"
 #include "core/pixel_runs.h"
 #include "core/run_loops.h"
+#include "core/state.h"
 #include "platform/linux/processor.h"
 #include "support/fake_framebuffer.h"
+#include "support/guarded_display.h"
+#include "tavrine.h"
 #include "tavrine_host.h"
 
 namespace {
@@ -585,6 +588,88 @@ TEST(RunKernels, EverySetFillsStridedRunsExactly) {
                 }
             }
         }
+    }
+}
+
+// The solid row span of each set, which the clipped mode uses on a display in rows, against the
+// clipped pixel writer: every pixel of the span the writer lights and no other, every order of
+// the ends, rows in and out of the clip, lengths through every branch of the fill (the short
+// blocks, the loop, the C library and the string store from 4096 pixels where the thresholds
+// send them), and components of which only the low byte counts. The mode installed is wired to
+// the installed set's span, and follows a change of set.
+TEST(RunKernels, EverySetsRowSpanWritesWhatThePixelWriterWrites) {
+    constexpr uint32_t kWidth = 4300, kHeight = 3;
+    struct Span {
+        uint32_t x0, x1, y;
+    };
+    const Span spans[] = {
+        {0, kWidth - 1, 1},
+        {kWidth - 1, 0, 2},
+        {5, 5, 0},
+        {7, 6, 1},
+        {3, 18, 1},
+        {100, 163, 0},
+        {33, 96, 2},
+        {1, 240, 1},
+        {17, 657, 1},
+        {2, 4100, 0},
+        {0, UINT32_MAX, 1},
+        {UINT32_MAX, 9, 2},
+        {kWidth, UINT32_MAX, 1},
+        {0, 100, kHeight},
+        {0, 100, UINT32_MAX},
+    };
+    struct Colour {
+        uint32_t r, g, b;
+    };
+    const Colour colours[] = {
+        {200, 120, 40}, {0, 0, 0}, {255, 255, 255}, {0x1FF, 0x3A0, 0xFFFFFF17}};
+    struct Clip {
+        bool set;
+        uint32_t x0, y0, x1, y1;
+    };
+    const Clip clips[] = {{false, 0, 0, 0, 0}, {true, 4, 1, 4099, 2}, {true, 9, 0, 8, 2}};
+    const uint32_t features = tavrine::platform::ProcessorFeatures();
+    for (const uint32_t format : {TAVRINE_FORMAT_565, TAVRINE_FORMAT_555}) {
+        const bool is565 = format == TAVRINE_FORMAT_565;
+        for (const RunKernels *set : RunnableSets()) {
+            const tavrine::HSpanWriter span = is565 ? set->rowSpan565 : set->rowSpan555;
+            ASSERT_NE(span, nullptr) << set->name;
+            for (const Clip &clip : clips) {
+                for (const Span &s : spans) {
+                    const Colour &c = colours[(&s - spans) % std::size(colours)];
+                    tavrine_test::GuardedDisplay want(kWidth, kHeight, format);
+                    tavrine_test::GuardedDisplay got(kWidth, kHeight, format);
+                    want.Fill(0x1234);
+                    got.Fill(0x1234);
+                    ASSERT_TRUE(want.Install());
+                    if (clip.set) Tavrine_SetClip(clip.x0, clip.y0, clip.x1, clip.y1);
+                    const uint32_t lo = std::min(s.x0, s.x1), hi = std::max(s.x0, s.x1);
+                    for (uint32_t x = lo; x <= std::min(hi, kWidth); ++x)
+                        Tavrine_SetPixel(want.surface(), x, s.y, c.r, c.g, c.b);
+                    ASSERT_TRUE(got.Install());
+                    if (clip.set) Tavrine_SetClip(clip.x0, clip.y0, clip.x1, clip.y1);
+                    span(got.surface(), s.x0, s.x1, s.y, c.r, c.g, c.b);
+                    const std::string what = std::string(set->name) + (is565 ? " 565" : " 555") +
+                                             ", span " + std::to_string(s.x0) + ".." +
+                                             std::to_string(s.x1) + " of row " +
+                                             std::to_string(s.y) + (clip.set ? ", clipped" : "");
+                    EXPECT_TRUE(tavrine_test::SamePixels(got, want)) << what;
+                    EXPECT_TRUE(got.GuardsIntact()) << what;
+                }
+            }
+            // Installing a set installs the mode again with that set's span.
+            tavrine_test::GuardedDisplay display(8, 2, format);
+            ASSERT_TRUE(display.Install());
+            tavrine::InstallRunKernels(*set, features);
+            EXPECT_EQ(tavrine::g_state.writeHSpan, span) << set->name;
+        }
+        // Back to the set chosen at load, for the tests after this one.
+        const RunKernels &chosen =
+            tavrine::ChooseRunKernels(features, std::getenv("TAVRINE_DISABLE"));
+        tavrine::InstallRunKernels(chosen, features);
+        EXPECT_EQ(tavrine::g_state.writeHSpan, is565 ? chosen.rowSpan565 : chosen.rowSpan555);
+        Tavrine_ResetClip();
     }
 }
 
