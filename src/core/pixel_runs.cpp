@@ -32,19 +32,9 @@ constexpr bool kWordFills = true;
 void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill<kWordFills>(first, count, value);
 }
-// The row span with the fill inlined where the fill is the vector loop; the word stores' loop
-// is called instead, so that a microcontroller's library carries it once.
-struct CallFill {
-    void operator()(uint16_t *first, size_t count, uint16_t value) const {
-        Fill(first, count, value);
-    }
-};
-template <class Format>
-void RowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
-             uint32_t b) {
-    WriteSolidRowSpan<Format>(surface, x0, x1, y, r, g, b,
-                              std::conditional_t<kWordFills, CallFill, run_loops::InlineFill<>>{});
-}
+// The row span's fill: inlined where it is the vector loop; the word stores' loop is called
+// instead, so that a microcontroller's library carries it once.
+using RowSpanFill = std::conditional_t<kWordFills, CallFill<Fill>, run_loops::InlineFill<>>;
 void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count, uint16_t value) {
     run_loops::FillRows<kWordFills>(first, pitch, rows, count, value);
 }
@@ -147,8 +137,8 @@ constexpr RunKernels kSet = {
     .libraryFillFrom = kWideLibraryFillFrom,
 #endif
     .fill = Fill,
-    .rowSpan565 = RowSpan<Format565>,
-    .rowSpan555 = RowSpan<Format555>,
+    .rowSpan565 = WriteRowSpanWith<Format565, RowSpanFill>,
+    .rowSpan555 = WriteRowSpanWith<Format555, RowSpanFill>,
     .fillStrided = FillStrided,
     .fillRows = FillRows,
     .blend565 = Blend565,

@@ -13,19 +13,6 @@ namespace avx2 {
 [[gnu::target("avx2")]] void Fill(uint16_t *first, size_t count, uint16_t value) {
     run_loops::Fill(first, count, value);
 }
-// Built for the baseline, with a direct jump to the fill above: GCC gives a function that uses
-// 32-byte registers and reads an argument from the stack (the span's blue) a frame pointer, three
-// instructions more than the jump, and more register moves besides.
-struct JumpToFill {
-    void operator()(uint16_t *first, size_t count, uint16_t value) const {
-        Fill(first, count, value);
-    }
-};
-template <class Format>
-void RowSpan(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r, uint32_t g,
-             uint32_t b) {
-    WriteSolidRowSpan<Format>(surface, x0, x1, y, r, g, b, JumpToFill{});
-}
 [[gnu::target("avx2")]] void FillRows(uint16_t *first, ptrdiff_t pitch, size_t rows, size_t count,
                                       uint16_t value) {
     run_loops::FillRows(first, pitch, rows, count, value);
@@ -135,8 +122,11 @@ constexpr RunKernels kRunKernelsAvx2 = {
     // while its call and the tests before its stores add 17 instructions to every row.
     .libraryFillFrom = SIZE_MAX,
     .fill = avx2::Fill,
-    .rowSpan565 = avx2::RowSpan<Format565>,
-    .rowSpan555 = avx2::RowSpan<Format555>,
+    // Built for the baseline, with a direct jump to the fill: GCC gives a function that uses
+    // 32-byte registers and reads an argument from the stack (the span's blue) a frame pointer,
+    // three instructions more than the jump, and more register moves besides.
+    .rowSpan565 = WriteRowSpanWith<Format565, CallFill<avx2::Fill>>,
+    .rowSpan555 = WriteRowSpanWith<Format555, CallFill<avx2::Fill>>,
     .fillStrided = avx2::FillStrided,
     .fillRows = avx2::FillRows,
     .blend565 = avx2::Blend565,

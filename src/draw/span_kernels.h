@@ -102,6 +102,22 @@ template <class Format, class Fill>
     fill(first, count, value);
 }
 
+// A fill of a kernel set's own as a function object for WriteSolidRowSpan: a direct call, made
+// a jump as the span's last act.
+template <void (*SetFill)(uint16_t *first, size_t count, uint16_t value)>
+struct CallFill {
+    void operator()(uint16_t *first, size_t count, uint16_t value) const {
+        SetFill(first, count, value);
+    }
+};
+
+// WriteSolidRowSpan with the fill Fill (a function object type), as a kernel set lists it.
+template <class Format, class Fill>
+void WriteRowSpanWith(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
+                      uint32_t g, uint32_t b) {
+    WriteSolidRowSpan<Format>(surface, x0, x1, y, r, g, b, Fill{});
+}
+
 // The blended WriteHSpan in a clipped mode on a display in rows (RowLayout): the run starts at
 // the left end's offset (CutRowSpan).
 template <class Format>
