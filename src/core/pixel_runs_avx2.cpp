@@ -65,7 +65,7 @@ namespace avx2 {
 }
 [[gnu::target("avx2")]] void CopyRect(uint16_t *first, ptrdiff_t stride, const uint16_t *src,
                                       ptrdiff_t srcStride, size_t count, size_t rows) {
-    run_loops::CopyRect(first, stride, src, srcStride, count, rows);
+    run_loops::CopyRect<16>(first, stride, src, srcStride, count, rows);
 }
 [[gnu::target("avx2")]] void KeyedCopyRow(uint16_t *first, const uint16_t *src, size_t count,
                                           uint16_t key) {

@@ -389,51 +389,37 @@ template <class Format>
     if (count != 0) std::memcpy(first, src, count * sizeof(uint16_t));
 }
 
-// N pixels read into a block that lives in registers (one vector of the set, or a few), so that a
-// row's reads can all come before its writes.
+// N pixels as one vector of the set's registers (or part of one), in the compilers' vector
+// extension: copied through it by memcpy, a block is one load and one store of its width.
 template <size_t N>
-struct PixelBlock {
-    uint16_t p[N];
+struct PixelVector {
+    typedef uint16_t Type __attribute__((vector_size(N * sizeof(uint16_t))));
 };
 
-template <size_t N>
-[[gnu::always_inline]] inline PixelBlock<N> LoadBlock(const uint16_t *src) {
-    PixelBlock<N> b;
-    for (size_t i = 0; i < N; ++i)
-        b.p[i] = src[i];
-    return b;
+// N pixels (N known at compile time) copied a vector of Lanes pixels at a time, each vector
+// stored before the next is read. On AMD Zen 5 a copy of 64 rows of 64 pixels between rows on
+// 16-byte boundaries took 88-96 ns with SSE2 moves each stored right after its load, and
+// 113-122 ns with all eight loads of a row before its eight stores (unaligned rows, and AVX2's
+// 32-byte moves, took the same time either way). As the destination may be the source as far as
+// the compiler knows, it keeps the order written here.
+template <size_t N, size_t Lanes>
+[[gnu::always_inline]] inline void CopyVectors(uint16_t *first, const uint16_t *src) {
+    constexpr size_t kStep = N < Lanes ? N : Lanes;
+    static_assert(N % kStep == 0);
+#pragma GCC unroll 16
+    for (size_t k = 0; k < N; k += kStep) {
+        typename PixelVector<kStep>::Type v;
+        std::memcpy(&v, src + k, sizeof v);
+        std::memcpy(first + k, &v, sizeof v);
+    }
 }
 
-template <size_t N>
-[[gnu::always_inline]] inline void StoreBlock(uint16_t *first, const PixelBlock<N> &b) {
-    for (size_t i = 0; i < N; ++i)
-        first[i] = b.p[i];
-}
-
-// A row of N to 2N pixels: a block from each end, overlapping in the middle (a pixel copied twice
-// is the same pixel), both read before either is written. K blocks of 16 pixels a side for rows
-// of 16K to 32K pixels.
-template <size_t N, size_t K = 1>
+// A row of N to 2N pixels: a block of N from each end, overlapping in the middle (a pixel
+// copied twice is the same pixel).
+template <size_t N, size_t Lanes>
 [[gnu::always_inline]] inline void CopyEnds(uint16_t *first, const uint16_t *src, size_t count) {
-    PixelBlock<N> head[K], tail[K];
-    for (size_t k = 0; k < K; ++k) {
-        head[k] = LoadBlock<N>(src + k * N);
-        tail[k] = LoadBlock<N>(src + count - (K - k) * N);
-    }
-    for (size_t k = 0; k < K; ++k) {
-        StoreBlock<N>(first + k * N, head[k]);
-        StoreBlock<N>(first + count - (K - k) * N, tail[k]);
-    }
-}
-
-// 64 pixels, read in four blocks before any is written.
-[[gnu::always_inline]] inline void Copy64(uint16_t *first, const uint16_t *src) {
-    const PixelBlock<16> a = LoadBlock<16>(src), b = LoadBlock<16>(src + 16),
-                         c = LoadBlock<16>(src + 32), d = LoadBlock<16>(src + 48);
-    StoreBlock<16>(first, a);
-    StoreBlock<16>(first + 16, b);
-    StoreBlock<16>(first + 32, c);
-    StoreBlock<16>(first + 48, d);
+    CopyVectors<N, Lanes>(first, src);
+    CopyVectors<N, Lanes>(first + (count - N), src + (count - N));
 }
 
 // The rows of a rectangle copied, `rows` rows of `count` pixels, each side stepping by its own
@@ -451,10 +437,11 @@ template <class CopyOne>
 
 // The length of the rows picks their copy once for the rectangle: a few blocks from the two
 // ends of each row, or blocks of 64 and a last one that ends with the row, rather than a loop of
-// unknown length whose reads wait on the writes before them. A blit of a 64 x 64 sprite went
-// from 0.67-0.75 to 0.56-0.72 times a memcpy of its rows so (AVX2, Zen 5). A microcontroller
-// has no vector registers for the blocks to fill, and they would add 1.1 to 1.8 KB to every
-// program's flash there (arm-none-eabi-gcc 12, -Os and -O2): there each row is one short loop.
+// unknown length that the compiler peels into a chain of tests. Lanes is the pixels in one of
+// the set's vectors. A microcontroller has no vector registers for the blocks to fill, and they
+// would add 1.1 to 1.8 KB to every program's flash there (arm-none-eabi-gcc 12, -Os and -O2):
+// there each row is one short loop.
+template <size_t Lanes = 8>
 [[gnu::always_inline]] inline void CopyRect(uint16_t *first, ptrdiff_t stride, const uint16_t *src,
                                             ptrdiff_t srcStride, size_t count, size_t rows) {
     const auto each = [&](auto copy) { EachRow(first, stride, src, srcStride, rows, copy); };
@@ -474,19 +461,19 @@ template <class CopyOne>
         each([count](uint16_t *d, const uint16_t *s) {
             size_t i = 0;
             for (; i + 64 <= count; i += 64)
-                Copy64(d + i, s + i);
-            if (i < count) Copy64(d + count - 64, s + count - 64);
+                CopyVectors<64, Lanes>(d + i, s + i);
+            if (i < count) CopyVectors<64, Lanes>(d + count - 64, s + count - 64);
         });
     } else if (count >= 32) {
-        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<16, 2>(d, s, count); });
+        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<32, Lanes>(d, s, count); });
     } else if (count >= 16) {
-        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<16>(d, s, count); });
+        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<16, Lanes>(d, s, count); });
     } else if (count >= 8) {
-        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<8>(d, s, count); });
+        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<8, Lanes>(d, s, count); });
     } else if (count >= 4) {
-        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<4>(d, s, count); });
+        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<4, Lanes>(d, s, count); });
     } else if (count >= 2) {
-        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<2>(d, s, count); });
+        each([count](uint16_t *d, const uint16_t *s) { CopyEnds<2, Lanes>(d, s, count); });
     } else if (count == 1) {
         each([](uint16_t *d, const uint16_t *s) { *d = *s; });
     }
