@@ -51,6 +51,42 @@ struct ImageChunk {
 
 // ---- Blit ------------------------------------------------------------------------------------
 
+// The commonest blit, an opaque copy (no key, no alpha plane, no mirror left to right) whose
+// columns and rows do not wrap round the 32-bit coordinates, onto a display laid out in rows:
+// the part that lands is one rectangle, cut to the clip box in the clipped modes, and goes to the
+// run kernels' copy in one call. It is what the general path below does for it, with no
+// per-axis runs or row callbacks to set up, which were a fifth of a 64 x 64 sprite's
+// instructions. False when the blit is not of that kind; w and h are already cut to the image.
+template <bool Clipped, bool Blend>
+inline bool CopyBlitRect(uint16_t *surface, uint32_t x, uint32_t y, const TavrineImage &image,
+                         uint32_t sx, uint32_t sy, uint32_t w, uint32_t h, uint32_t flags) {
+    if (Blend || image.alpha != nullptr || (flags & (TAVRINE_BLIT_KEY | TAVRINE_BLIT_FLIP_X)) != 0)
+        return false;
+    uint64_t x0 = x, y0 = y, x1 = x0 + w, y1 = y0 + h;  // half-open
+    if (x1 > uint64_t(1) << 32 || y1 > uint64_t(1) << 32) return false;
+    if constexpr (Clipped) {
+        const ClipBox &clip = g_state.clip;
+        x0 = std::max<uint64_t>(x0, clip.left);
+        y0 = std::max<uint64_t>(y0, clip.top);
+        x1 = std::min<uint64_t>(x1, clip.right);
+        y1 = std::min<uint64_t>(y1, clip.bottom);
+    }
+    if (x0 >= x1 || y0 >= y1) return true;  // nothing lands
+    if ((g_state.display.xPitch >> 1) != 1 ||
+        !BoxFitsIndex(int64_t(x0), int64_t(y0), int64_t(x1 - 1), int64_t(y1 - 1))) {
+        return false;
+    }
+    // Destination row j (from y0) shows image row sy + (y0 - y) + j, or with the rows mirrored
+    // sy + h - 1 - ((y0 - y) + j).
+    const bool flipY = (flags & TAVRINE_BLIT_FLIP_Y) != 0;
+    const uint64_t top = sy + (flipY ? h - 1 - (y0 - y) : y0 - y);
+    const ptrdiff_t pitch = ptrdiff_t(image.pitch);
+    CopyRect(surface + WideIndex(int64_t(x0), int64_t(y0)), g_state.rowStep,
+             image.pixels + (size_t(top) * image.pitch + sx + size_t(x0 - x)),
+             flipY ? -pitch : pitch, size_t(x1 - x0), size_t(y1 - y0));
+    return true;
+}
+
 template <class Format, bool Clipped, bool Blend>
 void WriteBlit(uint16_t *surface, uint32_t x, uint32_t y, const TavrineImage *image, uint32_t sx,
                uint32_t sy, uint32_t w, uint32_t h, uint32_t flags) {
@@ -58,6 +94,7 @@ void WriteBlit(uint16_t *surface, uint32_t x, uint32_t y, const TavrineImage *im
     if (sx >= image->width || sy >= image->height) return;
     w = std::min(w, image->width - sx);
     h = std::min(h, image->height - sy);
+    if (CopyBlitRect<Clipped, Blend>(surface, x, y, *image, sx, sy, w, h, flags)) return;
     const ClipBox &clip = g_state.clip;
     const AxisRuns columns = AxisRunsOf<Clipped>(x, w, clip.left, clip.right);
     const AxisRuns rows = AxisRunsOf<Clipped>(y, h, clip.top, clip.bottom);
