@@ -23,6 +23,34 @@ template <size_t N>
         first[j] = value;
 }
 
+// A run of N to 2N pixels (N known at compile time) as a block of N from each end, overlapping
+// where the count is not 2N: two stores of a vector or two each, and no loop. The block is
+// built whole and stored by memcpy, so that it is one store of its width at any optimisation.
+template <size_t N>
+[[gnu::always_inline]] inline void FillEnds(uint16_t *first, size_t count, uint16_t value) {
+    uint16_t block[N];
+    for (size_t k = 0; k < N; ++k)
+        block[k] = value;
+    std::memcpy(first, block, sizeof block);
+    std::memcpy(first + (count - N), block, sizeof block);
+}
+
+// A run of fewer than 16 pixels: two blocks of 8, 4 or 2 from its ends, or its one pixel (none
+// for 0). Short spans and the rows of small discs are a compare or two and two stores.
+[[gnu::always_inline]] inline void FillShort(uint16_t *first, size_t count, uint16_t value) {
+    if (count >= 4) {
+        if (count >= 8) {
+            FillEnds<8>(first, count, value);
+        } else {
+            FillEnds<4>(first, count, value);
+        }
+    } else if (count >= 2) {
+        FillEnds<2>(first, count, value);
+    } else if (count == 1) {
+        *first = value;
+    }
+}
+
 // A run of at least N pixels as blocks of N, the last ending where the run does. The loop runs
 // at least once and stops on the block's address rather than on a count of them: no test before
 // it and no trip count worked out, a few instructions fewer at the head of a long fill (a run of
@@ -59,17 +87,8 @@ template <size_t N>
         for (size_t i = 0; i + kTail < count; i += kTail)
             FillBlock<kTail>(first + i, value);
         FillBlock<kTail>(first + count - kTail, value);
-    } else if (count >= 8) {
-        FillBlock<8>(first, value);
-        FillBlock<8>(first + count - 8, value);
-    } else if (count >= 4) {
-        FillBlock<4>(first, value);
-        FillBlock<4>(first + count - 4, value);
-    } else if (count >= 2) {
-        FillBlock<2>(first, value);
-        FillBlock<2>(first + count - 2, value);
-    } else if (count == 1) {
-        *first = value;
+    } else {
+        FillShort(first, count, value);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/pixel_access.h"
 #include "core/pixel_runs.h"
+#include "core/run_loops.h"
 #include "core/state.h"
 #include "core/write_policy.h"
 #include "draw/circle_walk.h"
@@ -143,37 +144,19 @@ inline constexpr uint32_t kTabulatedDiscRadius = 255;
 // few stores.
 inline constexpr int64_t kShortDiscRow = 64;
 
-// `count` (N .. 2N) pixels from `p`, N known at compile time: a block of N from each end,
-// overlapping in the middle, each one or two vector stores.
-template <int64_t N>
-[[gnu::always_inline]] inline void StoreRunEnds(uint16_t *p, int64_t count, uint16_t value) {
-    uint16_t block[N];
-    for (int64_t k = 0; k < N; ++k)
-        block[k] = value;
-    std::memcpy(p, block, sizeof block);
-    std::memcpy(p + count - N, block, sizeof block);
-}
-
 // `count` (1 .. kShortDiscRow - 1) pixels from `p`: two blocks of 32, 16, 8, 4 or 2 pixels, one
 // from each end, overlapping where the count is no power of two. A small disc's rows are all
 // this short, so each is a compare or two and two stores, not a loop.
 [[gnu::always_inline]] inline void StoreShortRun(uint16_t *p, int64_t count, uint16_t value) {
-    if (count >= 16) {
-        if (count >= 32) {
-            StoreRunEnds<32>(p, count, value);
+    const size_t n = size_t(count);
+    if (n >= 16) {
+        if (n >= 32) {
+            run_loops::FillEnds<32>(p, n, value);
         } else {
-            StoreRunEnds<16>(p, count, value);
+            run_loops::FillEnds<16>(p, n, value);
         }
-    } else if (count >= 4) {
-        if (count >= 8) {
-            StoreRunEnds<8>(p, count, value);
-        } else {
-            StoreRunEnds<4>(p, count, value);
-        }
-    } else if (count >= 2) {
-        StoreRunEnds<2>(p, count, value);
     } else {
-        *p = value;
+        run_loops::FillShort(p, n, value);
     }
 }
 
