@@ -206,6 +206,47 @@ TEST_F(Blit, RowsThatShareMemoryEndAsThePlainWalkLeavesThem) {
     }
 }
 
+// A part of the display blitted onto the display (scrolling, moving a window) shows what was
+// there before the call, whichever way it moves and however long its rows: the same as a blit
+// from a copy of the display taken first.
+struct MoveCase {
+    uint32_t sx, sy, w, h, x, y;
+    const char *what;
+};
+
+const MoveCase kMoves[] = {
+    {1, 1, 64, 8, 2, 1, "a sprite's rows one pixel right"},
+    {2, 1, 64, 8, 1, 1, "one pixel left"},
+    {3, 2, 70, 9, 3, 3, "one row down"},
+    {3, 3, 70, 9, 3, 2, "one row up"},
+    {5, 4, 3, 5, 6, 5, "a few pixels down and right"},
+    {0, 2, 300, 10, 7, 0, "long rows up and right"},
+    {9, 0, 300, 10, 0, 4, "long rows down and left"},
+    {4, 4, 100, 30, 0, 0, "cut to the image"},
+};
+
+TEST_F(Blit, PartOfTheDisplayMovedOntoItselfShowsWhatWasThere) {
+    for (const MoveCase &m : kMoves) {
+        GuardedDisplay got(320, 24), want(320, 24);
+        for (uint32_t y = 0; y < 24; ++y) {
+            for (uint32_t x = 0; x < 320; ++x)
+                got.at(x, y) = want.at(x, y) = uint16_t((x * 977 + y * 131 + 7) & 0x7FFF);
+        }
+        std::vector<uint16_t> before(320 * 24);
+        for (uint32_t y = 0; y < 24; ++y) {
+            for (uint32_t x = 0; x < 320; ++x)
+                before[x + y * 320] = got.at(x, y);
+        }
+        const TavrineImage copy{before.data(), nullptr, 320, 24, 320};
+        ASSERT_TRUE(want.Install());
+        Tavrine_Blit(want.surface(), m.x, m.y, &copy, m.sx, m.sy, m.w, m.h, 0);
+        ASSERT_TRUE(got.Install());
+        const TavrineImage itself{got.surface(), nullptr, 320, 24, 320};
+        Tavrine_Blit(got.surface(), m.x, m.y, &itself, m.sx, m.sy, m.w, m.h, 0);
+        EXPECT_TRUE(tavrine_test::SameMemory(got, want)) << m.what;
+    }
+}
+
 // Wild sizes, positions, scales and regions: whatever lands is drawn, nothing outside, and the
 // calls return (each visits only what lands).
 TEST_F(Blit, WildArgumentsDrawOnlyWhatLands) {

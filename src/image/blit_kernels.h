@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/image_rows.h"
 #include "core/pixel_access.h"
@@ -51,6 +52,32 @@ struct ImageChunk {
 
 // ---- Blit ------------------------------------------------------------------------------------
 
+// Whether `rows` rows of `count` pixels from `first` and from `src`, both `step` apart, share
+// memory: an image that is part of the display, blitted onto the display.
+inline bool SpansMeet(const uint16_t *first, const uint16_t *src, ptrdiff_t step, size_t count,
+                      size_t rows) {
+    const uintptr_t d = reinterpret_cast<uintptr_t>(first), s = reinterpret_cast<uintptr_t>(src);
+    const uintptr_t extent = uintptr_t(ptrdiff_t(rows - 1) * (step < 0 ? -step : step)) +
+                             count,  // in pixels, from the lowest row's first
+        bytes = extent * sizeof(uint16_t);
+    const uintptr_t dLow = step < 0 ? d - (bytes - count * sizeof(uint16_t)) : d;
+    const uintptr_t sLow = step < 0 ? s - (bytes - count * sizeof(uint16_t)) : s;
+    return dLow < sLow + bytes && sLow < dLow + bytes;
+}
+
+// The rows copied as if all were read before any was written, when the two sides share memory
+// with the same step between rows: each row moved whole (memmove), walking the rows from the end
+// the destination lies towards, so that no row is written before it is read.
+inline void MoveRows(uint16_t *first, const uint16_t *src, ptrdiff_t step, size_t count,
+                     size_t rows) {
+    const bool backwards =
+        (reinterpret_cast<uintptr_t>(first) > reinterpret_cast<uintptr_t>(src)) == (step > 0);
+    for (size_t k = 0; k < rows; ++k) {
+        const ptrdiff_t j = ptrdiff_t(backwards ? rows - 1 - k : k) * step;
+        std::memmove(first + j, src + j, count * sizeof(uint16_t));
+    }
+}
+
 // The commonest blit, an opaque copy (no key, no alpha plane, no mirror left to right) whose
 // columns and rows do not wrap round the 32-bit coordinates, onto a display laid out in rows:
 // the part that lands is one rectangle, cut to the clip box in the clipped modes, and goes to the
@@ -80,10 +107,15 @@ inline bool CopyBlitRect(uint16_t *surface, uint32_t x, uint32_t y, const Tavrin
     // sy + h - 1 - ((y0 - y) + j).
     const bool flipY = (flags & TAVRINE_BLIT_FLIP_Y) != 0;
     const uint64_t top = sy + (flipY ? h - 1 - (y0 - y) : y0 - y);
-    const ptrdiff_t pitch = ptrdiff_t(image.pitch);
-    CopyRect(surface + WideIndex(int64_t(x0), int64_t(y0)), g_state.rowStep,
-             image.pixels + (size_t(top) * image.pitch + sx + size_t(x0 - x)),
-             flipY ? -pitch : pitch, size_t(x1 - x0), size_t(y1 - y0));
+    const ptrdiff_t pitch = ptrdiff_t(image.pitch), srcStep = flipY ? -pitch : pitch;
+    uint16_t *first = surface + WideIndex(int64_t(x0), int64_t(y0));
+    const uint16_t *src = image.pixels + (size_t(top) * image.pitch + sx + size_t(x0 - x));
+    const size_t count = size_t(x1 - x0), rows = size_t(y1 - y0);
+    if (srcStep == g_state.rowStep && SpansMeet(first, src, srcStep, count, rows)) {
+        MoveRows(first, src, srcStep, count, rows);
+    } else {
+        CopyRect(first, g_state.rowStep, src, srcStep, count, rows);
+    }
     return true;
 }
 
