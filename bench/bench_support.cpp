@@ -2,6 +2,7 @@
 #include "bench_support.h"
 #include "harness_reporter.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,18 +12,43 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace bench {
 
-Frame::Frame(const Geometry &g, const Format &f)
-    : width_(g.width), height_(g.height), format_(f.flags) {
-    const size_t size = (bytes() + 63) / 64 * 64;
-    pixels_.reset(static_cast<uint16_t *>(std::aligned_alloc(64, size)));
-    if (!pixels_) std::abort();
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// The memory of each geometry's, format's and role's frame buffer, made on first use and kept to
+// the end (see Frame).
+uint16_t *FrameMemory(const Geometry &g, const Format &f, FrameRole role) {
+    static std::map<std::tuple<uint32_t, uint32_t, uint32_t, FrameRole>, uint16_t *> buffers;
+    uint16_t *&memory = buffers[{g.width, g.height, f.flags, role}];
+    if (memory != nullptr) return memory;
+    const size_t size = (size_t(g.width) * g.height * 2 + kHugePage - 1) / kHugePage * kHugePage;
+    void *mapped =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) std::abort();
+    const uintptr_t start = (uintptr_t(mapped) + kHugePage - 1) / kHugePage * kHugePage;
+    // Advice only: refused, the buffer has pages of 4 KiB, the same for every benchmark.
+    (void)madvise(reinterpret_cast<void *>(start), size, MADV_HUGEPAGE);
+    memory = reinterpret_cast<uint16_t *>(start);
+    return memory;
+}
+
+}  // namespace
+
+Frame::Frame(const Geometry &g, const Format &f, FrameRole role)
+    : width_(g.width), height_(g.height), format_(f.flags), pixels_(FrameMemory(g, f, role)) {
+    Reset();
+}
+
+void Frame::Reset() {
     for (uint32_t y = 0; y < height_; ++y) {
         for (uint32_t x = 0; x < width_; ++x) {
-            pixels_.get()[size_t(y) * width_ + x] = uint16_t((x * 2654435761u ^ y * 40503u) >> 7);
+            pixels_[size_t(y) * width_ + x] = uint16_t((x * 2654435761u ^ y * 40503u) >> 7);
         }
     }
 }

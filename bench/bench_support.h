@@ -97,31 +97,44 @@ static_assert(sizeof kText - 1 == 40);
 // How many pseudo-random pixels one SetPixel iteration writes.
 inline constexpr uint32_t kPixelBatch = 4096;
 
-// A display-sized frame buffer with rows back to back (x pitch 2, y pitch 2 * width), aligned
-// to a cache line like a real frame buffer, and filled with a pattern so that blends see varied
-// pixels.
+// Which of a geometry's two frame buffers: the display every library draws on, or the one the
+// blended limits copy from.
+enum class FrameRole { kDisplay, kSource };
+
+// A display-sized frame buffer with rows back to back (x pitch 2, y pitch 2 * width), filled with
+// a pattern so that blends see varied pixels.
+//
+// Every benchmark of a geometry, format and role draws on the same memory: the buffer is made once
+// and kept, and each Frame made over it puts the pattern back. Which physical pages a buffer gets
+// decides which second-level cache sets a column's lines fall into, and with buffers of their own
+// two runs of the same code differed by a quarter (short columns at 1920 x 1080), as much as the
+// libraries differ; on one buffer, no library or limit gets better pages than another. The buffer
+// is asked for in 2 MiB pages (MADV_HUGEPAGE, aligned to them) where the kernel has them: a
+// display's memory is one physically contiguous block, so a pixel's cache set follows from its
+// offset in the frame, as it does within a huge page and not across pages of 4 KiB placed anywhere.
+// Where the kernel keeps to small pages, every benchmark still shares them.
 class Frame {
   public:
-    Frame(const Geometry &g, const Format &f);
+    Frame(const Geometry &g, const Format &f, FrameRole role = FrameRole::kDisplay);
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
 
-    uint16_t *pixels() { return pixels_.get(); }
+    uint16_t *pixels() { return pixels_; }
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
     uint32_t format() const { return format_; }
     size_t bytes() const { return size_t(width_) * height_ * 2; }
     int32_t pitch() const { return int32_t(width_ * 2); }
 
+    // Puts the pattern back, as a new Frame finds it.
+    void Reset();
+
     // Makes this frame buffer Tavrine's display (the mode goes back to checked solid).
     void Install();
 
   private:
-    struct Free {
-        void operator()(uint16_t *p) const { std::free(p); }
-    };
     uint32_t width_, height_, format_;
-    std::unique_ptr<uint16_t, Free> pixels_;
+    uint16_t *pixels_;
 };
 
 // Tavrine's own packing of the benchmark colour (or of `c`), for limits and peers that take a

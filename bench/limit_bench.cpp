@@ -55,7 +55,7 @@ std::vector<Span> Spans(const Geometry &g, bool horizontal, bool full) {
 Body SpanLimit(const Format &f, const Geometry &g, bool horizontal, bool full, bool blend,
                const FillColour &c = kFillColours[0]) {
     return [&f, &g, horizontal, full, blend, c](benchmark::State &state) {
-        Frame frame(g, f), source(g, f);
+        Frame frame(g, f), source(g, f, FrameRole::kSource);
         const std::vector<Span> spans = Spans(g, horizontal, full);
         const size_t w = g.width;
         uint16_t *s = frame.pixels();
@@ -81,7 +81,7 @@ Body SpanLimit(const Format &f, const Geometry &g, bool horizontal, bool full, b
 // The columns again, through tables of row pointers over the same frame buffers.
 Body ColumnByRowsLimit(const Format &f, const Geometry &g, bool full, bool blend) {
     return [&f, &g, full, blend](benchmark::State &state) {
-        Frame frame(g, f), source(g, f);
+        Frame frame(g, f), source(g, f, FrameRole::kSource);
         const std::vector<Span> spans = Spans(g, false, full);
         std::vector<uint16_t *> rows, sources;
         for (uint32_t y = 0; y < g.height; ++y) {

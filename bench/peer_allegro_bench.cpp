@@ -22,6 +22,19 @@ int Depth(const Format &f) {
     return f.flags == TAVRINE_FORMAT_555 ? 15 : 16;
 }
 
+// A memory bitmap of the display's size and depth whose rows are the frame's: the same memory as
+// every other library draws on (see Frame). Allegro reaches a memory bitmap's pixels through its
+// table of row addresses alone, as its own sub-bitmaps do; the memory it allocated stays the
+// bitmap's, for destroy_bitmap to free.
+BITMAP *BitmapOn(Frame &frame, const Format &f) {
+    BITMAP *bitmap = create_bitmap_ex(Depth(f), int(frame.width()), int(frame.height()));
+    if (bitmap == nullptr) std::abort();
+    for (uint32_t y = 0; y < frame.height(); ++y)
+        bitmap->line[y] =
+            reinterpret_cast<unsigned char *>(frame.pixels() + size_t(y) * frame.width());
+    return bitmap;
+}
+
 // Runs `draw(bitmap, colour)` once per iteration on a memory bitmap of the display's size and
 // depth, `colour` being the benchmark colour (or `c`) as the bitmap stores it.
 template <class Draw>
@@ -29,8 +42,8 @@ Body OnBitmap(const Format &f, const Geometry &g, Draw draw,
               const FillColour &c = kFillColours[0]) {
     return [&f, &g, draw, c](benchmark::State &state) {
         StartAllegro();
-        BITMAP *bitmap = create_bitmap_ex(Depth(f), int(g.width), int(g.height));
-        if (bitmap == nullptr) std::abort();
+        Frame frame(g, f);
+        BITMAP *bitmap = BitmapOn(frame, f);
         const int colour = makecol_depth(Depth(f), c.red, c.green, c.blue);
         Loop(state, [&] { draw(bitmap, colour); });
         destroy_bitmap(bitmap);
@@ -45,7 +58,8 @@ Body LoadAndBlit(const Format &f, const Geometry &g, BITMAP *(*load)(const char 
         const std::string &path = file(g);
         set_color_depth(Depth(f));
         set_color_conversion(COLORCONV_TOTAL);
-        BITMAP *display = create_bitmap_ex(Depth(f), int(g.width), int(g.height));
+        Frame frame(g, f);
+        BITMAP *display = BitmapOn(frame, f);
         PALETTE palette;
         Loop(state, [&] {
             BITMAP *image = load(path.c_str(), palette);

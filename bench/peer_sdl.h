@@ -15,8 +15,9 @@ struct SdlTarget {
     SdlTarget(const Geometry &g, const Format &f);
 };
 
-// The target of this format and geometry. Each lives until the program ends: SDL2_gfx keeps its
-// glyph textures across calls, tied to the renderer that made them.
+// The target of this format and geometry, its frame buffer reset to the pattern. Each lives until
+// the program ends: SDL2_gfx keeps its glyph textures across calls, tied to the renderer that made
+// them.
 SdlTarget &Target(const Format &f, const Geometry &g);
 
 // SDL's name for the display format.

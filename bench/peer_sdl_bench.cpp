@@ -18,6 +18,8 @@ SdlTarget &Target(const Format &f, const Geometry &g) {
     static std::map<std::pair<const Format *, const Geometry *>, SdlTarget *> targets;
     SdlTarget *&t = targets[{&f, &g}];
     if (t == nullptr) t = new SdlTarget(g, f);
+    // Each benchmark finds the pattern, as a new Frame has it.
+    t->frame.Reset();
     return *t;
 }
 
