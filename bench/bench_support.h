@@ -169,6 +169,14 @@ std::vector<Segment> LongLines(const Geometry &g);
 inline uint32_t ShortStart(uint32_t i, uint32_t extent) {
     return (i * 37u) % (extent - kShortLength + 1);
 }
+// Where the short span of every row (`horizontal`) or column starts, worked out before the loop
+// as the limits' and peers' lists of spans are, so that no library's loop has a division in it.
+inline std::vector<uint32_t> ShortStarts(const Geometry &g, bool horizontal) {
+    std::vector<uint32_t> starts(horizontal ? g.height : g.width);
+    for (uint32_t i = 0; i < starts.size(); ++i)
+        starts[i] = ShortStart(i, horizontal ? g.width : g.height);
+    return starts;
+}
 
 // Display-sized image files in a scratch directory, written on first use and removed at exit.
 // The pictures mix flat areas (runs for PCX) with gradients and noise.

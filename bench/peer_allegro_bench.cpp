@@ -96,9 +96,9 @@ void RegisterAllegroOn(const Format &f, const Geometry &g) {
                      c));
     }
     Register("HLineShort", "allegro", f, g, Unit::kPixels, double(n) * h,
-             OnBitmap(f, g, [w, h](BITMAP *b, int colour) {
-                 for (int y = 0; y < h; ++y) {
-                     const int x = int(ShortStart(uint32_t(y), uint32_t(w)));
+             OnBitmap(f, g, [starts = ShortStarts(g, true)](BITMAP *b, int colour) {
+                 for (int y = 0; y < int(starts.size()); ++y) {
+                     const int x = int(starts[size_t(y)]);
                      hline(b, x, y, x + int(kShortLength) - 1, colour);
                  }
              }));
@@ -108,9 +108,9 @@ void RegisterAllegroOn(const Format &f, const Geometry &g) {
                      vline(b, x, 0, h - 1, colour);
              }));
     Register("VLineShort", "allegro", f, g, Unit::kPixels, double(n) * w,
-             OnBitmap(f, g, [w, h](BITMAP *b, int colour) {
-                 for (int x = 0; x < w; ++x) {
-                     const int y = int(ShortStart(uint32_t(x), uint32_t(h)));
+             OnBitmap(f, g, [starts = ShortStarts(g, false)](BITMAP *b, int colour) {
+                 for (int x = 0; x < int(starts.size()); ++x) {
+                     const int y = int(starts[size_t(x)]);
                      vline(b, x, y, y + int(kShortLength) - 1, colour);
                  }
              }));

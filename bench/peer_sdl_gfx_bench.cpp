@@ -77,9 +77,9 @@ void RegisterGfx(const Format &f, const Geometry &g) {
                      }
                  }));
         Register("HLineShort" + suffix, "sdl_gfx", f, g, Unit::kPixels, double(kShortLength) * h,
-                 OnRenderer(f, g, [w, h, a](SDL_Renderer *r) {
-                     for (uint32_t y = 0; y < h; ++y) {
-                         const auto x = Sint16(ShortStart(y, w));
+                 OnRenderer(f, g, [starts = ShortStarts(g, true), a](SDL_Renderer *r) {
+                     for (uint32_t y = 0; y < starts.size(); ++y) {
+                         const auto x = Sint16(starts[y]);
                          hlineRGBA(r, x, Sint16(x + kShortLength - 1), Sint16(y), kRed, kGreen,
                                    kBlue, a);
                      }
@@ -91,9 +91,9 @@ void RegisterGfx(const Format &f, const Geometry &g) {
                      }
                  }));
         Register("VLineShort" + suffix, "sdl_gfx", f, g, Unit::kPixels, double(kShortLength) * w,
-                 OnRenderer(f, g, [w, h, a](SDL_Renderer *r) {
-                     for (uint32_t x = 0; x < w; ++x) {
-                         const auto y = Sint16(ShortStart(x, h));
+                 OnRenderer(f, g, [starts = ShortStarts(g, false), a](SDL_Renderer *r) {
+                     for (uint32_t x = 0; x < starts.size(); ++x) {
+                         const auto y = Sint16(starts[x]);
                          vlineRGBA(r, Sint16(x), y, Sint16(y + kShortLength - 1), kRed, kGreen,
                                    kBlue, a);
                      }

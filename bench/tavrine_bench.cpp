@@ -42,9 +42,10 @@ void RegisterSpans(const Format &f, const Geometry &g) {
                      }
                  }));
         Register("HLineShort" + suffix, "tavrine", f, g, Unit::kPixels,
-                 double(kShortLength) * g.height, DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
-                     for (uint32_t y = 0; y < g.height; ++y) {
-                         const uint32_t x = ShortStart(y, g.width);
+                 double(kShortLength) * g.height,
+                 DrawOnDisplay(f, g, blend, [starts = ShortStarts(g, true)](uint16_t *s) {
+                     for (uint32_t y = 0; y < starts.size(); ++y) {
+                         const uint32_t x = starts[y];
                          Tavrine_HLine(s, x, x + kShortLength - 1, y, kRed, kGreen, kBlue);
                      }
                  }));
@@ -55,9 +56,10 @@ void RegisterSpans(const Format &f, const Geometry &g) {
                      }
                  }));
         Register("VLineShort" + suffix, "tavrine", f, g, Unit::kPixels,
-                 double(kShortLength) * g.width, DrawOnDisplay(f, g, blend, [&g](uint16_t *s) {
-                     for (uint32_t x = 0; x < g.width; ++x) {
-                         const uint32_t y = ShortStart(x, g.height);
+                 double(kShortLength) * g.width,
+                 DrawOnDisplay(f, g, blend, [starts = ShortStarts(g, false)](uint16_t *s) {
+                     for (uint32_t x = 0; x < starts.size(); ++x) {
+                         const uint32_t y = starts[x];
                          Tavrine_VLine(s, x, y, y + kShortLength - 1, kRed, kGreen, kBlue);
                      }
                  }));
