@@ -19,10 +19,8 @@ namespace tavrine {
 
 // Span kernels: the same pixels as a loop of writePixel calls from the smaller end to the larger,
 // with the clip (if any) resolved once per span instead of once per pixel. They take the channels
-// as the calls do (only the low byte counts), so that a call is one jump to its kernel. (The row
-// span's type, HSpanWriter, is in core/state.h, with the writer's.)
-using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
-                             uint32_t g, uint32_t b);
+// as the calls do (only the low byte counts), so that a call is one jump to its kernel. (Their
+// types, HSpanWriter and VSpanWriter, are in core/state.h, with the writer's.)
 
 // Line kernels: the pixels of the line walk, in walk order, each as writePixel writes it. The
 // clipped modes first cut the walk down to the steps that land on the display.

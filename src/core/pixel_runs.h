@@ -172,6 +172,16 @@ inline void FillPixels(uint16_t *first, size_t count, uint16_t value) {
 // Rows this many bytes apart, or a multiple, put the pixels of a column at no more than 8 offsets
 // within a 4 KiB page, and so on no more than 8 sets of a first-level cache (PlanColumn).
 inline constexpr size_t kConflictingRowBytes = 512;
+// Whether the columns of a display in rows `rowStep` units apart are stored in place, from
+// the top end's offset (WriteRowColumn), rather than through the general path: not where rows a
+// multiple of kConflictingRowBytes apart put a column on few cache sets, where the stores' misses
+// evict each other and the general path's slower issue of them does better (1280 x 720: 0.65 of
+// the row pointers' walk through it, 1.0 in place), nor where rows are one pixel apart (a column
+// is then a run of consecutive pixels). Decided when the mode is installed, not per call.
+inline bool StoreColumnsInPlace(ptrdiff_t rowStep) {
+    const size_t bytes = size_t(rowStep < 0 ? -rowStep : rowStep) * sizeof(uint16_t);
+    return bytes % kConflictingRowBytes != 0 && bytes != sizeof(uint16_t);
+}
 // Rows: the shortest column whose memory traffic FillStrided shapes. Below it the walk is short
 // anyway, and a plain walk of the column does what FillStrided would.
 inline constexpr size_t kShortestPlannedColumn = 64;

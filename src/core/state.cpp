@@ -17,6 +17,7 @@ LibraryState g_state = {
     .writePixel = nullptr,
     .readPixel = nullptr,
     .writeHSpan = nullptr,
+    .writeVSpan = nullptr,
     .frameStartTick = 0,
     .frameTime = 0,
     .modeCode = 0,

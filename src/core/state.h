@@ -24,8 +24,10 @@ using PixelWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint32_t
                              uint32_t b);
 using PixelReader = void (*)(uint16_t *surface, uint32_t x, uint32_t y, uint8_t *r, uint8_t *g,
                              uint8_t *b);
-// Spans of a row, x0..x1 in either order (mode_kernels.h).
+// Spans of a row, x0..x1 in either order, and of a column, y0..y1 (mode_kernels.h).
 using HSpanWriter = void (*)(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, uint32_t r,
+                             uint32_t g, uint32_t b);
+using VSpanWriter = void (*)(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r,
                              uint32_t g, uint32_t b);
 
 struct ModeKernels;
@@ -56,9 +58,11 @@ struct LibraryState {
     PixelUnpacker unpackPixel;
     PixelWriter writePixel;
     PixelReader readPixel;
-    // The mode's row span, here as well as in `mode`, so that Tavrine_HLine is one jump through
-    // memory, as Tavrine_SetPixel is, with no load of the mode's entry first.
+    // The mode's row and column spans, here as well as in `mode`, so that Tavrine_HLine and
+    // Tavrine_VLine are one jump through memory, as Tavrine_SetPixel is, with no load of the
+    // mode's entry first.
     HSpanWriter writeHSpan;
+    VSpanWriter writeVSpan;
     uint32_t frameStartTick;
     int32_t frameTime;
     uint8_t modeCode;
@@ -66,7 +70,7 @@ struct LibraryState {
     uint8_t alpha;
 
     // The kernels of every drawing call in the current format and mode (mode_kernels.h); the
-    // writer, reader and row span above are this entry's. Set with them, so that every call follows
+    // writer, reader and spans above are this entry's. Set with them, so that every call follows
     // the same format and mode.
     const ModeKernels *mode;
     const FormatKernels *format;

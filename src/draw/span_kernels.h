@@ -129,11 +129,9 @@ void WriteRowSpanBlend(uint16_t *surface, uint32_t x0, uint32_t x1, uint32_t y, 
     WritePolicy<Format, true>::WriteConsecutive(first, count, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
-// Out of line even where WriteRowColumn hands a column over to it: inlined there, it would make
-// that kernel save registers on the stack on every call, before it knows which way it goes.
 template <class Format, bool Clipped, bool Blend>
-[[gnu::noinline]] void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
-                                  uint32_t r, uint32_t g, uint32_t b) {
+void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
+                uint32_t b) {
     if (y0 > y1) std::swap(y0, y1);
     if constexpr (Clipped) {
         const ClipBox &c = g_state.clip;
@@ -143,20 +141,29 @@ template <class Format, bool Clipped, bool Blend>
                                  uint64_t(y1 - y0) + 1, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
-// The stores of WriteRowColumn below: the column x, y0..y1 (either order) cut to the clip box,
-// on a display whose rows are `stride` units apart (neither conflicting nor touching). A function
-// of its own, reached by a jump with the colour already packed, so that it needs no register the
-// caller does not save: every register saved on the stack is one more store queued behind the
-// column's misses, and its load back waits with them (at 1920 x 1080, columns of 16 took 1.12
-// times the row pointers' walk with five saved, 1.06 with none).
+// WriteVSpan in the clipped solid mode on a display in rows (RowLayout) whose columns are stored
+// in place (StoreColumnsInPlace, chosen when the mode is installed): no index of the display
+// wraps, so a column cut to the clip box is one run from its top end's offset. A column too short
+// for the run kernels to shape its traffic (kShortestPlannedColumn) is stored here, without the
+// general path's run arithmetic and its two further calls: at 1920 x 1080 a column of 16 took
+// 1.4 times a walk through row pointers through WriteVSpan, and 1.1 times here.
+// As in WriteRowSpan, the colour is packed first on x86-64, so that its components are dead
+// before the clip and the kernel needs no register saved on the stack: each one saved is one more
+// store queued behind the column's misses, and its load back waits with them (columns of 16 took
+// 1.12 times the row pointers' walk with five saved, 1.06 with none).
 template <class Format>
-[[gnu::noinline]] void WriteRowColumnStores(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1,
-                                            uint16_t value, ptrdiff_t stride) {
+void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
+                    uint32_t b) {
+    uint16_t value = Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b));
+#if defined(__x86_64__)
+    asm("" : "+r"(value));
+#endif
     // By the clip box's corners (CutRowSpan), with compares against memory alone.
     const ClipCorners &c = g_state.corners;
     if (x < c.left || x > c.lastX) return;
     const uint32_t lo = std::max(std::min(y0, y1), c.top), hi = std::min(std::max(y0, y1), c.lastY);
     if (lo > hi) return;
+    const ptrdiff_t stride = g_state.rowStep;
     uint16_t *p = surface + (ptrdiff_t(lo) * stride + x);
     size_t count = size_t(hi - lo) + 1;
     if (count >= kShortestPlannedColumn) {
@@ -171,28 +178,6 @@ template <class Format>
     }
     for (; count != 0; --count, p += stride)
         *p = value;
-}
-
-// WriteVSpan in the clipped solid mode on a display in rows (RowLayout): no index of the display
-// wraps, so a column cut to the clip box is one run from its top end's offset. A column too short
-// for the run kernels to shape its traffic (kShortestPlannedColumn) is stored in place, without
-// the general path's run arithmetic and its two further calls: at 1920 x 1080 a column of 16 took
-// 1.4 times a walk through row pointers through WriteVSpan, and 1.1 times here. Where rows a
-// multiple of kConflictingRowBytes apart put a column on few cache sets, the stores' misses evict
-// each other, and WriteVSpan's slower issue of them does better (1280 x 720: 0.65 of the row
-// pointers' walk through it, 1.0 here), so such displays keep it, and so do those whose rows are
-// one pixel apart (a column is then a run of consecutive pixels).
-template <class Format>
-void WriteRowColumn(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_t r, uint32_t g,
-                    uint32_t b) {
-    const ptrdiff_t stride = g_state.rowStep;
-    if ((size_t(stride) * sizeof(uint16_t)) % kConflictingRowBytes == 0 || stride == 1 ||
-        stride == -1) {
-        WriteVSpan<Format, true, false>(surface, x, y0, y1, r, g, b);
-        return;
-    }
-    WriteRowColumnStores<Format>(surface, x, y0, y1,
-                                 Format::Pack(uint8_t(r), uint8_t(g), uint8_t(b)), stride);
 }
 
 }  // namespace tavrine

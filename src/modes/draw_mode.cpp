@@ -2,6 +2,7 @@
 // format and mode, from the format's own entry and from the table of each call the program has.
 #include "core/mode_kernels.h"
 #include "core/pixel_access.h"
+#include "core/pixel_runs.h"
 #include "core/state.h"
 #include "tavrine.h"
 
@@ -41,13 +42,17 @@ void InstallMode(uint8_t code) {
     // code stays the one asked for.
     const uint8_t kernels = BandNarrowed() ? uint8_t(code | DM_CLIP) : code;
     const unsigned mode = ModeIndex(kernels), f = format.index;
-    const PixelKernels &pixels = (RowLayout() ? format.rowModes : format.modes)[mode];
+    const bool rows = RowLayout();
+    const PixelKernels &pixels = (rows ? format.rowModes : format.modes)[mode];
     ModeKernels &k = g_installed;
     k.writePixel = pixels.writePixel;
     k.readPixel = pixels.readPixel;
     // A row span the table leaves empty is the run kernel set's.
     k.writeHSpan = pixels.writeHSpan != nullptr ? pixels.writeHSpan : g_runKernels.*format.rowSpan;
-    k.writeVSpan = pixels.writeVSpan;
+    // The layout decides once, here, whether a display in rows has its columns stored in place.
+    k.writeVSpan = rows && !StoreColumnsInPlace(g_state.display.yPitch >> 1)
+                       ? format.modes[mode].writeVSpan
+                       : pixels.writeVSpan;
     InstallSlot(k.writeLine, &kLineKernels, f, mode);
     InstallSlot(k.writeCircle, &kCircleKernels, f, mode);
     InstallSlot(k.writeText, &kTextKernels, f, mode);
@@ -63,6 +68,7 @@ void InstallMode(uint8_t code) {
     g_state.writePixel = k.writePixel;
     g_state.readPixel = k.readPixel;
     g_state.writeHSpan = k.writeHSpan;
+    g_state.writeVSpan = k.writeVSpan;
     g_state.mode = &k;
     g_state.modeCode = code;
     // The clip box of a band depends on whether the mode is direct.
