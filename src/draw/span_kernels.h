@@ -147,7 +147,7 @@ void WriteVSpan(uint16_t *surface, uint32_t x, uint32_t y0, uint32_t y1, uint32_
 // for the run kernels to shape its traffic (kShortestPlannedColumn) is stored here, without the
 // general path's run arithmetic and its two further calls: at 1920 x 1080 a column of 16 took
 // 1.4 times a walk through row pointers through WriteVSpan, and 1.1 times here.
-// As in WriteRowSpan, the colour is packed first on x86-64, so that its components are dead
+// As in WriteSolidRowSpan, the colour is packed first on x86-64, so that its components are dead
 // before the clip and the kernel needs no register saved on the stack: each one saved is one more
 // store queued behind the column's misses, and its load back waits with them (columns of 16 took
 // 1.12 times the row pointers' walk with five saved, 1.06 with none).
